@@ -1,0 +1,71 @@
+#include "ShaderRect.h"
+
+#include "Logging.h"
+#include "Quad.h"
+#include "TextureStorage.h"
+
+#include <QImage>
+#include <QOpenGLTexture>
+
+ShaderRect::ShaderRect()
+    : m_VAO(0)
+    , m_VBO(0)
+    , m_EBO(0)
+    , m_textureRGBAName(QStringLiteral("textureRGBA"))
+{
+}
+
+ShaderRect::~ShaderRect()
+{
+    Quad::destroy(m_VAO, m_VBO, m_EBO);
+}
+
+GLuint ShaderRect::initShape()
+{
+    return Quad::create(m_VAO, m_VBO, m_EBO);
+}
+
+bool ShaderRect::initTextures()
+{
+    if (createTexture(m_textureRGBAName, -1) < 0) {
+        OGW_ERROR("RGBA着色器创建纹理失败!");
+        return false;
+    }
+    return true;
+}
+
+void ShaderRect::drawShape()
+{
+    if (m_lastSize.isValid())
+        Quad::draw(m_VAO);
+}
+
+bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
+{
+    if (image.isNull()) {
+        OGW_WARN("Image is null");
+        return false;
+    }
+    QOpenGLTexture* texture = m_mapTexture.value(textureUnit).second;
+    if (!texture) {
+        OGW_ERROR("错误的纹理编号:{}", textureUnit);
+        return false;
+    }
+    if (image.size() != m_lastSize) {
+        if (!TextureStorage::fitsMaxSize(image.width(), image.height()))
+            return false;
+        TextureStorage::reallocate(texture, image.width(), image.height(), QOpenGLTexture::RGBA8_UNorm);
+        m_lastSize = image.size();
+    }
+
+    // GL counts a row stride in whole pixels; a stride that is not one is
+    // repacked, which a QImage over foreign memory is the only way to get.
+    constexpr int bytesPerPixel = 4;
+    const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0;
+    const QImage packed = strideInPixels ? image : image.copy();
+    TextureStorage::upload(texture, QOpenGLTexture::RGBA, packed.constBits(),
+                           packed.bytesPerLine() / bytesPerPixel, bytesPerPixel);
+
+    printGLerror("ShaderRect::refreshFrame");
+    return true;
+}

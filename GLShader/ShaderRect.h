@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ShaderBase.h"
+
+#include <QSize>
+#include <QString>
+
+class QImage;
+
+// Shows one RGBA frame: a single RGBA8 texture, sampled by "textureRGBA",
+// over the full-viewport quad.
+class ShaderRect : public ShaderBase
+{
+public:
+    ShaderRect();
+    ~ShaderRect() override;
+
+    GLuint initShape() override;
+    bool initTextures() override;
+    // Draws nothing until a frame has been uploaded, so an empty texture never reaches the screen.
+    void drawShape() override;
+
+    // Uploads `image` into the texture registered under `textureUnit`. The
+    // bytes are read as RGBA8888 rows; any row stride is honoured.
+    bool refreshFrameRGBA(const QImage& image, int textureUnit);
+
+private:
+    GLuint m_VAO;
+    GLuint m_VBO;
+    GLuint m_EBO;
+    QSize m_lastSize;
+    const QString m_textureRGBAName;
+
+    friend class RendererTestAccess;
+};

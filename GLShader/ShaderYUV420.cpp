@@ -1,0 +1,133 @@
+#include "ShaderYUV420.h"
+
+#include "Logging.h"
+#include "Quad.h"
+#include "RgbaToYuv420.h"
+#include "TextureStorage.h"
+
+#include <QImage>
+#include <QOpenGLTexture>
+
+namespace {
+
+constexpr int unitY = 0;
+constexpr int unitU = 1;
+constexpr int unitV = 2;
+
+bool planeHolds(const QByteArray& plane, const char* name, qint64 needed)
+{
+    if (plane.size() < needed) {
+        OGW_ERROR("YUV420 {} plane holds {} bytes, {} needed", name, plane.size(), needed);
+        return false;
+    }
+    return true;
+}
+
+// Planes are tightly packed; rows of any byte length must arrive unskewed.
+void uploadPlane(QOpenGLTexture* texture, const QByteArray& plane, int width)
+{
+    TextureStorage::upload(texture, QOpenGLTexture::Red, plane.constData(), width, 1);
+}
+
+} // namespace
+
+ShaderYUV420::ShaderYUV420()
+    : m_VAO(0)
+    , m_VBO(0)
+    , m_EBO(0)
+    , m_textureYName(QStringLiteral("textureY"))
+    , m_textureUName(QStringLiteral("textureU"))
+    , m_textureVName(QStringLiteral("textureV"))
+{
+}
+
+ShaderYUV420::~ShaderYUV420()
+{
+    Quad::destroy(m_VAO, m_VBO, m_EBO);
+}
+
+GLuint ShaderYUV420::initShape()
+{
+    return Quad::create(m_VAO, m_VBO, m_EBO);
+}
+
+bool ShaderYUV420::initTextures()
+{
+    if (createTexture(m_textureYName, unitY) < 0) {
+        OGW_ERROR("Failed to create Y texture");
+        return false;
+    }
+    if (createTexture(m_textureUName, unitU) < 0) {
+        OGW_ERROR("Failed to create U texture");
+        return false;
+    }
+    if (createTexture(m_textureVName, unitV) < 0) {
+        OGW_ERROR("Failed to create V texture");
+        return false;
+    }
+    return true;
+}
+
+void ShaderYUV420::drawShape()
+{
+    if (m_lastYUVSize.isValid())
+        Quad::draw(m_VAO);
+}
+
+bool ShaderYUV420::refreshFrameYUV420(const Image_YUV420P& yuvData)
+{
+    if (!yuvData.isValid()) {
+        OGW_ERROR("Invalid YUV420 data");
+        return false;
+    }
+    const int width = yuvData.width;
+    const int height = yuvData.height;
+    const int chromaWidth = width / 2;
+    const int chromaHeight = height / 2;
+    // A frame narrower or lower than 2 pixels has no chroma sample to show.
+    if (chromaWidth == 0 || chromaHeight == 0) {
+        OGW_ERROR("YUV420 frame of {}x{} is too small: width and height must be at least 2", width, height);
+        return false;
+    }
+    const qint64 chromaSize = qint64(chromaWidth) * chromaHeight;
+    if (!planeHolds(yuvData.yData, "Y", qint64(width) * height) || !planeHolds(yuvData.uData, "U", chromaSize)
+        || !planeHolds(yuvData.vData, "V", chromaSize))
+        return false;
+
+    QOpenGLTexture* textureY = m_mapTexture.value(unitY).second;
+    QOpenGLTexture* textureU = m_mapTexture.value(unitU).second;
+    QOpenGLTexture* textureV = m_mapTexture.value(unitV).second;
+    if (!textureY || !textureU || !textureV) {
+        OGW_ERROR("Failed to get YUV textures");
+        return false;
+    }
+
+    const QSize frameSize(width, height);
+    if (frameSize != m_lastYUVSize) {
+        if (!TextureStorage::fitsMaxSize(width, height))
+            return false;
+        TextureStorage::reallocate(textureY, width, height, QOpenGLTexture::R8_UNorm);
+        TextureStorage::reallocate(textureU, chromaWidth, chromaHeight, QOpenGLTexture::R8_UNorm);
+        TextureStorage::reallocate(textureV, chromaWidth, chromaHeight, QOpenGLTexture::R8_UNorm);
+        m_lastYUVSize = frameSize;
+    }
+
+    uploadPlane(textureY, yuvData.yData, width);
+    uploadPlane(textureU, yuvData.uData, chromaWidth);
+    uploadPlane(textureV, yuvData.vData, chromaWidth);
+
+    printGLerror("ShaderYUV420::refreshFrameYUV420");
+    return true;
+}
+
+bool ShaderYUV420::refreshFrameRGBA(const QImage& image, int /*textureUnit*/)
+{
+    m_yuvData.clear();
+    convertRGBAToYUV420(image, m_yuvData);
+    return refreshFrameYUV420(m_yuvData);
+}
+
+bool ShaderYUV420::convertRGBAToYUV420(const QImage& image, Image_YUV420P& yuvData)
+{
+    return convertRgbaToYuv420(image, yuvData);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ShaderBase.h"
+
+#include <OpenGLWidget/Image_YUV420P.h>
+
+#include <QSize>
+#include <QString>
+
+class QImage;
+
+// Shows planar YUV 4:2:0 frames: three R8 textures (Y at units 0, U at 1,
+// V at 2) over the full-viewport quad; the fragment program turns them into RGB.
+class ShaderYUV420 : public ShaderBase
+{
+public:
+    ShaderYUV420();
+    ~ShaderYUV420() override;
+
+    GLuint initShape() override;
+    bool initTextures() override;
+    // Draws nothing until a frame has been uploaded, so empty planes never reach the screen.
+    void drawShape() override;
+
+    // Uploads the three planes; refuses a frame whose planes are shorter than
+    // its size needs, or that is too small to have chroma samples.
+    bool refreshFrameYUV420(const Image_YUV420P& yuvData);
+    // Converts `image` (any format) into this renderer's own frame and shows
+    // it; the result is the upload's. `textureUnit` is not used.
+    bool refreshFrameRGBA(const QImage& image, int textureUnit);
+
+private:
+    bool convertRGBAToYUV420(const QImage& image, Image_YUV420P& yuvData);
+
+    GLuint m_VAO;
+    GLuint m_VBO;
+    GLuint m_EBO;
+    Image_YUV420P m_yuvData;
+    QSize m_lastYUVSize;
+    const QString m_textureYName;
+    const QString m_textureUName;
+    const QString m_textureVName;
+
+    friend class RendererTestAccess;
+};

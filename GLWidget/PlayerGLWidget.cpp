@@ -1,0 +1,176 @@
+#include "PlayerGLWidget.h"
+
+#include "GLShader/Logging.h"
+#include "GLShader/ShaderRect.h"
+#include "GLShader/ShaderYUV420.h"
+#include "WidgetContextScope.h"
+
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+namespace {
+
+constexpr GLfloat clearRed = 0.1f;
+constexpr GLfloat clearGreen = 0.3f;
+constexpr GLfloat clearBlue = 0.3f;
+constexpr GLfloat clearAlpha = 1.0f;
+
+// A renderer whose sources do not load stays installed and reports its own
+// failures from then on.
+void buildRenderer(ShaderBase* renderer, const QString& vertexShaderFile, const QString& fragmentShaderFile)
+{
+    renderer->initShape();
+    if (renderer->loadShaderCode(vertexShaderFile, fragmentShaderFile)) {
+        renderer->compileShader();
+        renderer->initTextures();
+    } else {
+        OGW_ERROR("加载着色器代码失败");
+    }
+}
+
+} // namespace
+
+PlayerGLWidget::PlayerGLWidget(QWidget* parent)
+    : QOpenGLWidget(parent)
+    , m_isInit(false)
+    , m_shaderCurr(nullptr)
+    , m_shaderRGBA(nullptr)
+    , m_shaderYUV420(nullptr)
+{
+}
+
+PlayerGLWidget::~PlayerGLWidget()
+{
+    releaseRenderers();
+}
+
+void PlayerGLWidget::initializeGL()
+{
+    OGW_DEBUG("编译着色器...");
+    m_isInit = initializeOpenGLFunctions();
+    if (!m_isInit) {
+        const QSurfaceFormat format = context()->format();
+        OGW_ERROR("OpenGL 3.3 core is not available (the context offers {}.{}): no frame will be shown",
+                  format.majorVersion(), format.minorVersion());
+        return;
+    }
+
+    initShaderRGBA();
+    initShaderYUV420();
+    OGW_DEBUG("着色器编译完成");
+
+    // Qt replaces the context when the widget moves to another window; the
+    // renderers' objects must go while the old context still exists.
+    m_contextTeardown = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                                [this] { releaseRenderers(); }, Qt::DirectConnection);
+}
+
+void PlayerGLWidget::initShaderRGBA()
+{
+    m_shaderRGBA = new ShaderRect;
+    buildRenderer(m_shaderRGBA, QStringLiteral(":/shaderCode/vertexShaderRGBA.glsl"),
+                  QStringLiteral(":/shaderCode/fragmentShaderRGBA.glsl"));
+}
+
+void PlayerGLWidget::initShaderYUV420()
+{
+    m_shaderYUV420 = new ShaderYUV420;
+    buildRenderer(m_shaderYUV420, QStringLiteral(":/shaderCode/vertexShaderYUV420.glsl"),
+                  QStringLiteral(":/shaderCode/fragmentShaderYUV420.glsl"));
+}
+
+void PlayerGLWidget::resizeGL(int w, int h)
+{
+    if (m_isInit)
+        glViewport(0, 0, w, h);
+}
+
+void PlayerGLWidget::paintGL()
+{
+    if (!m_isInit) {
+        // Without a 3.3 core table only the context's basic functions exist.
+        QOpenGLFunctions* basic = context()->functions();
+        basic->glClearColor(clearRed, clearGreen, clearBlue, clearAlpha);
+        basic->glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    glClearColor(clearRed, clearGreen, clearBlue, clearAlpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (m_shaderCurr) {
+        m_shaderCurr->useShader();
+        m_shaderCurr->drawShape();
+    }
+}
+
+bool PlayerGLWidget::acceptsFrames() const
+{
+    return m_isInit && m_shaderRGBA && m_shaderYUV420;
+}
+
+void PlayerGLWidget::showOneRGBAImage(const QImage& image)
+{
+    if (!acceptsFrames()) {
+        OGW_WARN("OpenGLWidget未初始化");
+        return;
+    }
+    WidgetContextScope scope(this);
+    if (!scope.isCurrent())
+        return;
+    if (image.format() == QImage::Format_RGBA8888) {
+        m_shaderRGBA->refreshFrameRGBA(image, 0);
+    } else {
+        const QImage imageRGBA = image.convertToFormat(QImage::Format_RGBA8888);
+        m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
+    }
+    m_shaderCurr = m_shaderRGBA;
+    update();
+}
+
+void PlayerGLWidget::showOneYUV420Image(const Image_YUV420P& yuvData)
+{
+    if (!acceptsFrames()) {
+        OGW_WARN("OpenGLWidget未初始化");
+        return;
+    }
+    if (!yuvData.isValid()) {
+        OGW_WARN("YUV420数据无效");
+        return;
+    }
+    WidgetContextScope scope(this);
+    if (!scope.isCurrent())
+        return;
+    m_shaderYUV420->refreshFrameYUV420(yuvData);
+    m_shaderCurr = m_shaderYUV420;
+    update();
+}
+
+void PlayerGLWidget::testShowYUV420Image(const QImage& image)
+{
+    if (!acceptsFrames()) {
+        OGW_WARN("OpenGLWidget未初始化");
+        return;
+    }
+    WidgetContextScope scope(this);
+    if (!scope.isCurrent())
+        return;
+    m_shaderYUV420->refreshFrameRGBA(image, 0);
+    m_shaderCurr = m_shaderYUV420;
+    update();
+}
+
+void PlayerGLWidget::releaseRenderers()
+{
+    if (!m_shaderRGBA && !m_shaderYUV420)
+        return;
+    {
+        WidgetContextScope scope(this);
+        // Without our context current the renderers find none and make no GL call.
+        delete m_shaderRGBA;
+        m_shaderRGBA = nullptr;
+        delete m_shaderYUV420;
+        m_shaderYUV420 = nullptr;
+    }
+    m_shaderCurr = nullptr;
+    disconnect(m_contextTeardown);
+}

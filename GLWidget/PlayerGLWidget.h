@@ -1,0 +1,53 @@
+#pragma once
+
+#include <OpenGLWidget/Image_YUV420P.h>
+
+#include <QMetaObject>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLWidget>
+
+class QImage;
+class ShaderBase;
+class ShaderRect;
+class ShaderYUV420;
+
+// The display surface. Builds one RGBA and one YUV 4:2:0 renderer when its
+// context is initialised, uploads every accepted frame at once in its own
+// context, and on each repaint draws with the renderer that got the last frame.
+// GUI thread only.
+class PlayerGLWidget : public QOpenGLWidget, protected QOpenGLFunctions_3_3_Core
+{
+    Q_OBJECT
+
+public:
+    explicit PlayerGLWidget(QWidget* parent);
+    ~PlayerGLWidget() override;
+
+    // Any QImage format; converted to RGBA8888 first where it has another.
+    void showOneRGBAImage(const QImage& image);
+    void showOneYUV420Image(const Image_YUV420P& yuvData);
+    // Shows an RGBA image through the YUV renderer, converted on the CPU.
+    void testShowYUV420Image(const QImage& image);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+private:
+    void initShaderRGBA();
+    void initShaderYUV420();
+    // True while renderers of a live 3.3 core context exist; logs the refusal otherwise.
+    bool acceptsFrames() const;
+    // Releases both renderers in the context they were made in. Runs from the
+    // destructor and when Qt is about to destroy the context; idempotent.
+    void releaseRenderers();
+
+    bool m_isInit;
+    ShaderBase* m_shaderCurr;
+    ShaderRect* m_shaderRGBA;
+    ShaderYUV420* m_shaderYUV420;
+    QMetaObject::Connection m_contextTeardown;
+
+    friend class PlayerGLWidgetTestAccess;
+};
