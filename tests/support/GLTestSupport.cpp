@@ -1,0 +1,106 @@
+#include "GLTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+OffscreenGL::OffscreenGL()
+{
+    m_surface.setFormat(QSurfaceFormat::defaultFormat());
+    m_surface.create();
+    m_context.setFormat(QSurfaceFormat::defaultFormat());
+    m_context.create();
+    makeCurrent();
+}
+
+OffscreenGL::~OffscreenGL()
+{
+    if (QOpenGLContext::currentContext() == &m_context)
+        m_context.doneCurrent();
+}
+
+bool OffscreenGL::isValid() const
+{
+    return m_context.isValid() && m_surface.isValid();
+}
+
+void OffscreenGL::makeCurrent()
+{
+    m_context.makeCurrent(&m_surface);
+}
+
+int OffscreenGL::drainErrors()
+{
+    int count = 0;
+    while (count < 16 && m_context.functions()->glGetError() != GL_NO_ERROR)
+        ++count;
+    return count;
+}
+
+std::unique_ptr<QWidget> showInWindow(QWidget* widget, QSize size)
+{
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    widget->setParent(window.get());
+    layout->addWidget(widget);
+    window->resize(size);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        ADD_FAILURE() << "window was not exposed";
+    processEvents();
+    return window;
+}
+
+QImage grab(QWidget* widget)
+{
+    processEvents();
+    return static_cast<QOpenGLWidget*>(widget)->grabFramebuffer();
+}
+
+void processEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+::testing::AssertionResult pixelNear(const QImage& image, QPoint at, QColor expected, int tolerance)
+{
+    if (image.isNull() || !image.rect().contains(at))
+        return ::testing::AssertionFailure() << "pixel (" << at.x() << ", " << at.y() << ") outside a "
+                                             << image.width() << "x" << image.height() << " image";
+    const QColor seen = image.pixelColor(at);
+    const bool near = qAbs(seen.red() - expected.red()) <= tolerance
+        && qAbs(seen.green() - expected.green()) <= tolerance && qAbs(seen.blue() - expected.blue()) <= tolerance;
+    if (near)
+        return ::testing::AssertionSuccess();
+
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = test ? QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name()) : QStringLiteral("image");
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/failures");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    image.save(path);
+    return ::testing::AssertionFailure() << "pixel (" << at.x() << ", " << at.y() << ") is (" << seen.red() << ", "
+                                         << seen.green() << ", " << seen.blue() << "), expected (" << expected.red()
+                                         << ", " << expected.green() << ", " << expected.blue() << ") within "
+                                         << tolerance << "; image saved to " << path.toStdString();
+}
+
+QColor clearColour()
+{
+    return QColor::fromRgbF(0.1, 0.3, 0.3);
+}
+
+QImage solidImage(QSize size, QColor colour, QImage::Format format)
+{
+    QImage image(size, format);
+    image.fill(colour);
+    return image;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPoint>
+#include <QSize>
+
+#include <memory>
+
+class QOpenGLWidget;
+class QWidget;
+
+// A host-side context on an offscreen surface, made current on construction.
+// Renderer tests draw in it; widget tests use it as "the host's context".
+class OffscreenGL
+{
+public:
+    OffscreenGL();
+    ~OffscreenGL();
+
+    bool isValid() const;
+    void makeCurrent();
+    QOpenGLContext* context() { return &m_context; }
+    QSurface* surface() { return &m_surface; }
+    // Pending GL errors in this context, drained (at most 16).
+    int drainErrors();
+
+private:
+    QOffscreenSurface m_surface;
+    QOpenGLContext m_context;
+};
+
+// Shows `widget` as the only child of a fresh top-level window of `size` and
+// waits until it is exposed, by which time the widget has initialised GL.
+std::unique_ptr<QWidget> showInWindow(QWidget* widget, QSize size);
+
+// What the widget shows, as QOpenGLWidget::grabFramebuffer() reads it.
+QImage grab(QWidget* widget);
+
+// Lets queued events (repaints) run.
+void processEvents();
+
+// Compares one pixel with a tolerance per channel; on a mismatch names the
+// pixel, both colours, and saves the whole image beside the test binary.
+::testing::AssertionResult pixelNear(const QImage& image, QPoint at, QColor expected, int tolerance = 2);
+
+// The widget's clear colour (0.1, 0.3, 0.3) as 8-bit values.
+QColor clearColour();
+
+// A solid image of `size` in `format`.
+QImage solidImage(QSize size, QColor colour, QImage::Format format = QImage::Format_RGBA8888);
