@@ -140,7 +140,9 @@ int ShaderBase::createTexture(QString uniformName, int textureUnit)
     }
 
     auto* texture = new QOpenGLTexture(QOpenGLTexture::Target2D);
-    texture->setWrapMode(QOpenGLTexture::Repeat);
+    // Clamped, not repeated: with linear filtering a repeating texture blends
+    // each edge of the picture with the opposite one when it is scaled.
+    texture->setWrapMode(QOpenGLTexture::ClampToEdge);
     texture->setMinificationFilter(QOpenGLTexture::LinearMipMapLinear);
     texture->setMagnificationFilter(QOpenGLTexture::Linear);
     printGLerror("ShaderBase::createTextureFile");

@@ -163,7 +163,7 @@ TEST_F(RgbaRendererTest, SamplingSetupSurvivesTheStorageRebuild)
     f->glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
     EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
     EXPECT_EQ(magFilter, GL_LINEAR);
-    EXPECT_EQ(wrap, GL_REPEAT);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
 }
 
 TEST_F(RgbaRendererTest, NothingIsDrawnBeforeTheFirstFrame)

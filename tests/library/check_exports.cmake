@@ -1,0 +1,18 @@
+# Fails unless the shared object defines exactly the four C entry points as
+# its exported functions.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[0-9a-f]+ [TW] [^\n]+" functions "${symbols}")
+set(names "")
+foreach(entry IN LISTS functions)
+    string(REGEX REPLACE "^[0-9a-f]+ [TW] " "" name "${entry}")
+    list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected createOpenGLWidget destroyOpenGLWidget refreshRGBAImage refreshYUV420Image)
+if(NOT names STREQUAL expected)
+    message(FATAL_ERROR "exported functions: ${names}\nexpected: ${expected}")
+endif()
+message(STATUS "exported functions: ${names}")
