@@ -1,0 +1,384 @@
+// The YUV 4:2:0 renderer: plane upload (sizes, row alignment, storage life),
+// the fragment program's colour conversion, and its refusals.
+#include "GLTestSupport.h"
+#include "LogCapture.h"
+#include "TestAccess.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+const QString vertexFile = QStringLiteral(":/shaderCode/vertexShaderYUV420.glsl");
+const QString fragmentFile = QStringLiteral(":/shaderCode/fragmentShaderYUV420.glsl");
+
+Image_YUV420P makeFrame(int width, int height, uchar y, uchar u, uchar v)
+{
+    Image_YUV420P frame;
+    frame.width = width;
+    frame.height = height;
+    frame.yData = QByteArray(width * height, char(y));
+    frame.uData = QByteArray((width / 2) * (height / 2), char(u));
+    frame.vData = QByteArray((width / 2) * (height / 2), char(v));
+    return frame;
+}
+
+// Distinct bytes per position, so a skewed or shifted row cannot match.
+QByteArray patternPlane(int width, int height, int seed)
+{
+    QByteArray plane(width * height, Qt::Uninitialized);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            plane[y * width + x] = char((x * 7 + y * 31 + seed) % 251);
+    return plane;
+}
+
+// The fragment program's arithmetic, in 8-bit output.
+QColor expectedColour(uchar y, uchar u, uchar v)
+{
+    const double fy = y / 255.0;
+    const double fu = u / 255.0 - 0.5;
+    const double fv = v / 255.0 - 0.5;
+    auto to8 = [](double c) { return int(std::lround(qBound(0.0, c, 1.0) * 255.0)); };
+    return QColor(to8(fy + 1.402 * fv), to8(fy - 0.344 * fu - 0.714 * fv), to8(fy + 1.772 * fu));
+}
+
+class YuvRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.isValid());
+        gl33 = gl.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        ASSERT_NE(gl33, nullptr);
+        renderer.initShape();
+        ASSERT_TRUE(renderer.loadShaderCode(vertexFile, fragmentFile));
+        ASSERT_TRUE(renderer.compileShader());
+        ASSERT_TRUE(renderer.initTextures());
+        log.clear();
+    }
+
+    std::array<QOpenGLTexture*, 3> planes()
+    {
+        return { RendererTestAccess::texture(renderer, 0), RendererTestAccess::texture(renderer, 1),
+                 RendererTestAccess::texture(renderer, 2) };
+    }
+
+    void markPlanes()
+    {
+        for (QOpenGLTexture* texture : planes())
+            markTexture(texture->textureId());
+    }
+
+    int markedPlanes()
+    {
+        int marked = 0;
+        for (QOpenGLTexture* texture : planes())
+            marked += isMarked(texture->textureId()) ? 1 : 0;
+        return marked;
+    }
+
+    // The texture's level 0 as tightly packed bytes.
+    QByteArray readBack(QOpenGLTexture* texture)
+    {
+        QByteArray bytes(texture->width() * texture->height(), Qt::Uninitialized);
+        texture->bind();
+        gl33->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl33->glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
+        gl33->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return bytes;
+    }
+
+    OffscreenGL gl;
+    QOpenGLFunctions_3_3_Core* gl33 = nullptr;
+    LogCapture log;
+    ShaderYUV420 renderer;
+};
+
+} // namespace
+
+TEST_F(YuvRendererTest, RegistersThreePlanesOnFixedUnits)
+{
+    const auto& textures = RendererTestAccess::textures(renderer);
+    ASSERT_EQ(textures.size(), 3);
+    EXPECT_EQ(textures.value(0).first, QStringLiteral("textureY"));
+    EXPECT_EQ(textures.value(1).first, QStringLiteral("textureU"));
+    EXPECT_EQ(textures.value(2).first, QStringLiteral("textureV"));
+    EXPECT_NE(RendererTestAccess::vao(renderer), 0u);
+}
+
+TEST_F(YuvRendererTest, FragmentProgramConvertsFullRangeBT601)
+{
+    struct Case
+    {
+        const char* name;
+        uchar y, u, v;
+        QColor expected;
+    };
+    const Case cases[] = {
+        { "red", 76, 85, 255, QColor(255, 0, 1) },
+        { "grey 128 is not quite neutral", 128, 128, 128, QColor(129, 127, 129) },
+        { "limited-range black", 16, 128, 128, expectedColour(16, 128, 128) },
+        { "limited-range white", 235, 128, 128, expectedColour(235, 128, 128) },
+        { "limited-range blue", 41, 240, 110, expectedColour(41, 240, 110) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(renderer.refreshFrameYUV420(makeFrame(4, 4, c.y, c.u, c.v)));
+        EXPECT_TRUE(pixelNear(drawToImage(renderer, { 4, 4 }), { 1, 2 }, c.expected, 1));
+    }
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+}
+
+TEST_F(YuvRendererTest, TopRowIsShownAtTheTop)
+{
+    Image_YUV420P frame = makeFrame(4, 4, 16, 128, 128);
+    for (int x = 0; x < 8; ++x)
+        frame.yData[x] = char(235); // the top two rows
+    ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
+    const QImage shown = drawToImage(renderer, { 4, 4 });
+    EXPECT_TRUE(pixelNear(shown, { 1, 0 }, expectedColour(235, 128, 128), 1));
+    EXPECT_TRUE(pixelNear(shown, { 1, 3 }, expectedColour(16, 128, 128), 1));
+}
+
+TEST_F(YuvRendererTest, PlanesArriveUnskewedWhateverTheRowLength)
+{
+    // Y widths 641..643 and chroma widths 320 and 321 cover every row length
+    // modulo 4; the context's unpack state is deliberately not the default.
+    gl33->glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    gl33->glPixelStorei(GL_UNPACK_ROW_LENGTH, 5);
+    for (QSize size : { QSize(641, 6), QSize(642, 5), QSize(643, 4), QSize(644, 7) }) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const int cw = size.width() / 2;
+        const int ch = size.height() / 2;
+        Image_YUV420P frame;
+        frame.width = size.width();
+        frame.height = size.height();
+        frame.yData = patternPlane(size.width(), size.height(), 1);
+        frame.uData = patternPlane(cw, ch, 2);
+        frame.vData = patternPlane(cw, ch, 3);
+        ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
+
+        const auto textures = planes();
+        EXPECT_EQ(readBack(textures[0]), frame.yData);
+        EXPECT_EQ(readBack(textures[1]), frame.uData);
+        EXPECT_EQ(readBack(textures[2]), frame.vData);
+
+        GLint alignment = 0;
+        GLint rowLength = 0;
+        gl33->glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        gl33->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+        EXPECT_EQ(alignment, 8) << "the upload changed the context's unpack state";
+        EXPECT_EQ(rowLength, 5);
+    }
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+}
+
+TEST_F(YuvRendererTest, LumaIsShownOneToOne)
+{
+    for (int width : { 641, 642, 643 }) {
+        SCOPED_TRACE(width);
+        const int height = 4;
+        Image_YUV420P frame = makeFrame(width, height, 0, 128, 128);
+        frame.yData = patternPlane(width, height, 5);
+        ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
+        const QImage shown = drawToImage(renderer, { width, height });
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uchar luma = uchar(frame.yData[y * width + x]);
+                ASSERT_TRUE(pixelNear(shown, { x, y }, expectedColour(luma, 128, 128), 1));
+            }
+    }
+}
+
+TEST_F(YuvRendererTest, OddSizesGiveRoundedDownChromaAndReadOnlyTheLayout)
+{
+    // 5 x 3: chroma 2 x 1; the planes hold exactly 15, 2 and 2 bytes.
+    Image_YUV420P frame;
+    frame.width = 5;
+    frame.height = 3;
+    frame.yData = patternPlane(5, 3, 1);
+    frame.uData = QByteArray("\x10\x20", 2);
+    frame.vData = QByteArray("\x30\x40", 2);
+    ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
+    const auto textures = planes();
+    EXPECT_EQ(QSize(textures[0]->width(), textures[0]->height()), QSize(5, 3));
+    EXPECT_EQ(QSize(textures[1]->width(), textures[1]->height()), QSize(2, 1));
+    EXPECT_EQ(QSize(textures[2]->width(), textures[2]->height()), QSize(2, 1));
+    EXPECT_EQ(readBack(textures[0]), frame.yData);
+    EXPECT_EQ(readBack(textures[1]), frame.uData);
+    EXPECT_EQ(readBack(textures[2]), frame.vData);
+    for (QOpenGLTexture* texture : textures)
+        EXPECT_EQ(texture->format(), QOpenGLTexture::R8_UNorm);
+
+    // Longer planes are fine: the bytes past the layout are ignored.
+    frame.vData.append(QByteArray(100, 'z'));
+    ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
+    EXPECT_EQ(readBack(textures[2]), QByteArray("\x30\x40", 2));
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+    EXPECT_EQ(gl.drainErrors(), 0);
+}
+
+TEST_F(YuvRendererTest, StorageIsRebuiltForAllThreePlanesOnlyWhenTheSizeChanges)
+{
+    struct Step
+    {
+        const char* name;
+        QSize size;
+        bool rebuilt;
+    };
+    const Step steps[] = {
+        { "first frame", { 8, 6 }, true },
+        { "same size", { 8, 6 }, false },
+        { "height alone", { 8, 4 }, true },
+        { "width alone", { 10, 4 }, true },
+        { "same again", { 10, 4 }, false },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (planes()[0]->isCreated())
+            markPlanes();
+        ASSERT_TRUE(renderer.refreshFrameYUV420(makeFrame(step.size.width(), step.size.height(), 50, 60, 70)));
+        EXPECT_EQ(markedPlanes(), step.rebuilt ? 0 : 3);
+        EXPECT_EQ(RendererTestAccess::lastSize(renderer), step.size);
+    }
+}
+
+TEST_F(YuvRendererTest, RefusedFramesLeaveTexturesAndPictureAlone)
+{
+    ASSERT_TRUE(renderer.refreshFrameYUV420(makeFrame(4, 4, 76, 85, 255)));
+    markPlanes();
+    GLint maxSize = 0;
+    gl33->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+
+    auto withPlane = [](Image_YUV420P frame, QByteArray Image_YUV420P::*plane, int length) {
+        (frame.*plane).truncate(length);
+        return frame;
+    };
+    struct Case
+    {
+        const char* name;
+        Image_YUV420P frame;
+        std::string message;
+    };
+    Image_YUV420P zeroWidth = makeFrame(4, 4, 1, 2, 3);
+    zeroWidth.width = 0;
+    Image_YUV420P negativeHeight = makeFrame(4, 4, 1, 2, 3);
+    negativeHeight.height = -4;
+    // Below 2 x 2 the layout has no chroma at all; one byte keeps the planes non-empty.
+    auto tiny = [](int width, int height) {
+        Image_YUV420P frame = makeFrame(width, height, 1, 2, 3);
+        frame.uData = frame.vData = QByteArray(1, char(128));
+        return frame;
+    };
+    Image_YUV420P oversize;
+    oversize.width = maxSize + 2;
+    oversize.height = 2;
+    oversize.yData = QByteArray(oversize.width * 2, 'y');
+    oversize.uData = oversize.vData = QByteArray(oversize.width / 2, 'c');
+    const Case cases[] = {
+        { "zero width", zeroWidth, "Invalid YUV420 data" },
+        { "negative height", negativeHeight, "Invalid YUV420 data" },
+        { "empty V plane", withPlane(makeFrame(4, 4, 1, 2, 3), &Image_YUV420P::vData, 0), "Invalid YUV420 data" },
+        { "short Y plane", withPlane(makeFrame(6, 4, 1, 2, 3), &Image_YUV420P::yData, 23),
+          "YUV420 Y plane holds 23 bytes, 24 needed" },
+        { "short U plane", withPlane(makeFrame(6, 4, 1, 2, 3), &Image_YUV420P::uData, 5),
+          "YUV420 U plane holds 5 bytes, 6 needed" },
+        { "short V plane", withPlane(makeFrame(6, 4, 1, 2, 3), &Image_YUV420P::vData, 1),
+          "YUV420 V plane holds 1 bytes, 6 needed" },
+        { "one pixel wide", tiny(1, 4),
+          "YUV420 frame of 1x4 is too small: width and height must be at least 2" },
+        { "one pixel high", tiny(4, 1),
+          "YUV420 frame of 4x1 is too small: width and height must be at least 2" },
+        { "beyond the texture limit", oversize,
+          fmt::format("Frame size {}x2 exceeds the maximum texture size {}", maxSize + 2, maxSize) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        EXPECT_FALSE(renderer.refreshFrameYUV420(c.frame));
+        ASSERT_EQ(log.records().size(), 1u) << log.dump();
+        EXPECT_EQ(log.records()[0].level, spdlog::level::err);
+        EXPECT_EQ(log.records()[0].message, c.message);
+        EXPECT_EQ(markedPlanes(), 3);
+        EXPECT_EQ(RendererTestAccess::lastSize(renderer), QSize(4, 4));
+        EXPECT_TRUE(pixelNear(drawToImage(renderer, { 4, 4 }), { 2, 2 }, QColor(255, 0, 1), 1));
+    }
+    EXPECT_EQ(gl.drainErrors(), 0);
+}
+
+TEST_F(YuvRendererTest, MissingPlaneTextureRefusesEveryFrame)
+{
+    // As after an initTextures that failed at V.
+    auto& textures = RendererTestAccess::textures(renderer);
+    QOpenGLTexture* v = textures.take(2).second;
+    v->destroy();
+    delete v;
+    for (int i = 0; i < 2; ++i) {
+        log.clear();
+        EXPECT_FALSE(renderer.refreshFrameYUV420(makeFrame(4, 4, 1, 2, 3)));
+        ASSERT_EQ(log.records().size(), 1u) << log.dump();
+        EXPECT_EQ(log.records()[0].message, "Failed to get YUV textures");
+    }
+}
+
+TEST_F(YuvRendererTest, NothingIsDrawnBeforeTheFirstFrame)
+{
+    EXPECT_TRUE(pixelNear(drawToImage(renderer, { 4, 4 }), { 2, 2 }, clearColour()));
+}
+
+TEST_F(YuvRendererTest, RgbaImagesGoThroughTheConversion)
+{
+    EXPECT_TRUE(renderer.refreshFrameRGBA(solidImage({ 6, 4 }, Qt::red), 0));
+    // Limited-range red (81, 90, 239) shown through the full-range program.
+    EXPECT_TRUE(pixelNear(drawToImage(renderer, { 6, 4 }), { 3, 2 }, expectedColour(81, 90, 239), 1));
+    const Image_YUV420P& own = RendererTestAccess::ownFrame(renderer);
+    EXPECT_EQ(own.width, 6);
+    EXPECT_EQ(own.yData.size(), 24);
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+}
+
+TEST_F(YuvRendererTest, RgbaImageThatCannotBeShownReportsFailure)
+{
+    struct Case
+    {
+        const char* name;
+        QImage image;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "null image", QImage(), "Invalid YUV420 data" },
+        { "one pixel wide", solidImage({ 1, 4 }, Qt::red),
+          "YUV420 frame of 1x4 is too small: width and height must be at least 2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        EXPECT_FALSE(renderer.refreshFrameRGBA(c.image, 0));
+        ASSERT_EQ(log.records().size(), 1u) << log.dump();
+        EXPECT_EQ(log.records()[0].message, c.message);
+    }
+}
+
+TEST_F(YuvRendererTest, DestructionReleasesEverything)
+{
+    auto* doomed = new ShaderYUV420;
+    doomed->initShape();
+    ASSERT_TRUE(doomed->loadShaderCode(vertexFile, fragmentFile));
+    ASSERT_TRUE(doomed->compileShader());
+    ASSERT_TRUE(doomed->initTextures());
+    ASSERT_TRUE(doomed->refreshFrameYUV420(makeFrame(4, 4, 1, 2, 3)));
+    const GLuint vao = RendererTestAccess::vao(*doomed);
+    const GLuint program = RendererTestAccess::program(*doomed)->programId();
+    std::vector<GLuint> textures;
+    for (int unit = 0; unit < 3; ++unit)
+        textures.push_back(RendererTestAccess::texture(*doomed, unit)->textureId());
+
+    delete static_cast<ShaderBase*>(doomed);
+    EXPECT_FALSE(gl33->glIsVertexArray(vao));
+    EXPECT_FALSE(gl33->glIsProgram(program));
+    for (GLuint id : textures)
+        EXPECT_FALSE(gl33->glIsTexture(id));
+}
