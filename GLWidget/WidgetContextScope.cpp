@@ -6,26 +6,13 @@
 #include <QOpenGLWidget>
 
 WidgetContextScope::WidgetContextScope(QOpenGLWidget* widget)
-    : m_widget(widget)
-    , m_previous(QOpenGLContext::currentContext())
-    , m_previousSurface(m_previous ? m_previous->surface() : nullptr)
 {
-    m_widget->makeCurrent();
+    widget->makeCurrent();
     QOpenGLContext* current = QOpenGLContext::currentContext();
-    m_isCurrent = current && current == m_widget->context();
+    m_isCurrent = current && current == widget->context();
     if (!m_isCurrent) {
         OGW_ERROR("Failed to make the widget's OpenGL context current");
         if (current)
             current->doneCurrent();
     }
-}
-
-WidgetContextScope::~WidgetContextScope()
-{
-    if (m_previous == m_widget->context() && m_isCurrent)
-        return;
-    if (m_previous)
-        m_previous->makeCurrent(m_previousSurface);
-    else if (QOpenGLContext* current = QOpenGLContext::currentContext())
-        current->doneCurrent();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-class QOpenGLContext;
+#include "CurrentContextKeeper.h"
+
 class QOpenGLWidget;
-class QSurface;
 
 // Makes a widget's own GL context current for the scope's lifetime and hands
 // the thread's previous context (the host's, or none) back afterwards, so GL
@@ -11,18 +11,12 @@ class WidgetContextScope
 {
 public:
     explicit WidgetContextScope(QOpenGLWidget* widget);
-    ~WidgetContextScope();
-
-    WidgetContextScope(const WidgetContextScope&) = delete;
-    WidgetContextScope& operator=(const WidgetContextScope&) = delete;
 
     // False (with an error record) when the widget's context could not be made
     // current; then no context is current inside the scope.
     bool isCurrent() const { return m_isCurrent; }
 
 private:
-    QOpenGLWidget* m_widget;
-    QOpenGLContext* m_previous;
-    QSurface* m_previousSurface;
+    CurrentContextKeeper m_keeper;
     bool m_isCurrent;
 };

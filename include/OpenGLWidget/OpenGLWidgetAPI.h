@@ -18,8 +18,9 @@ extern "C" {
 OPENGLWIDGET_EXPORT QWidget* createOpenGLWidget(QWidget* parent);
 
 // Deletes a widget made by createOpenGLWidget() at once, releasing its GL
-// objects in its own context. Null or foreign widgets are logged and ignored.
-// The pointer must not be used afterwards.
+// objects in its own context; the caller's current context stays current.
+// Null or foreign widgets are logged and ignored. The pointer must not be
+// used afterwards.
 OPENGLWIDGET_EXPORT void destroyOpenGLWidget(QWidget* widget);
 
 // Uploads `image` (any QImage format, any row stride) before returning and

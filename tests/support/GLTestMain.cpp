@@ -11,6 +11,9 @@ int main(int argc, char* argv[])
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
+    // Lets a test see the widgets' GL objects from a context of its own.
+    if (qEnvironmentVariableIsSet("OPENGLWIDGET_TEST_SHARE_CONTEXTS"))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -16,6 +16,8 @@ OffscreenGL::OffscreenGL()
     m_surface.setFormat(QSurfaceFormat::defaultFormat());
     m_surface.create();
     m_context.setFormat(QSurfaceFormat::defaultFormat());
+    // Null unless the application shares its contexts.
+    m_context.setShareContext(QOpenGLContext::globalShareContext());
     m_context.create();
     makeCurrent();
 }

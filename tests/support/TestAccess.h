@@ -8,6 +8,7 @@
 
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
+#include <QVector>
 
 class RendererTestAccess
 {
@@ -31,6 +32,11 @@ public:
     static QSize lastSize(const ShaderYUV420& renderer) { return renderer.m_lastYUVSize; }
     static GLuint vao(const ShaderRect& renderer) { return renderer.m_VAO; }
     static GLuint vao(const ShaderYUV420& renderer) { return renderer.m_VAO; }
+    template <typename Renderer>
+    static QVector<GLuint> buffers(const Renderer& renderer)
+    {
+        return { renderer.m_VBO, renderer.m_EBO };
+    }
     static const Image_YUV420P& ownFrame(const ShaderYUV420& renderer) { return renderer.m_yuvData; }
     static bool convert(ShaderYUV420& renderer, const QImage& image, Image_YUV420P& out)
     {

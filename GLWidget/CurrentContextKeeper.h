@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QOpenGLContext>
+#include <QPointer>
+
+class QSurface;
+
+// Remembers the thread's current GL context and surface, and makes them
+// current again when it goes out of scope, or none if there was none. A
+// context destroyed in between is not revived: then none is left current.
+class CurrentContextKeeper
+{
+public:
+    CurrentContextKeeper();
+    ~CurrentContextKeeper();
+
+    CurrentContextKeeper(const CurrentContextKeeper&) = delete;
+    CurrentContextKeeper& operator=(const CurrentContextKeeper&) = delete;
+
+private:
+    QPointer<QOpenGLContext> m_previous;
+    QSurface* m_previousSurface;
+};

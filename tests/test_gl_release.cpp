@@ -1,0 +1,91 @@
+// Every GL object the widget made is gone once it is destroyed. The test runs
+// with Qt sharing all contexts, so the objects stay visible from a context of
+// the test's own after the widget's context has gone.
+#include "GLTestSupport.h"
+#include "LogCapture.h"
+#include "TestAccess.h"
+
+#include <OpenGLWidget/OpenGLWidgetAPI.h>
+
+#include <QCoreApplication>
+#include <QOpenGLFunctions>
+
+#include <functional>
+
+namespace {
+
+struct GLNames
+{
+    QVector<GLuint> textures;
+    QVector<GLuint> programs;
+    QVector<GLuint> buffers;
+};
+
+template <typename Renderer>
+void collect(Renderer& renderer, GLNames& names)
+{
+    for (const auto& entry : RendererTestAccess::textures(renderer))
+        names.textures << entry.second->textureId();
+    names.programs << RendererTestAccess::program(renderer)->programId();
+    names.buffers << RendererTestAccess::buffers(renderer);
+}
+
+int alive(QOpenGLFunctions* f, const GLNames& names)
+{
+    int count = 0;
+    for (GLuint id : names.textures)
+        count += f->glIsTexture(id) ? 1 : 0;
+    for (GLuint id : names.programs)
+        count += f->glIsProgram(id) ? 1 : 0;
+    for (GLuint id : names.buffers)
+        count += f->glIsBuffer(id) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST(GLRelease, DestroyingTheWidgetReleasesBothRenderers)
+{
+    ASSERT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    using Destroy = std::function<void(QWidget* widget, std::unique_ptr<QWidget>& window)>;
+    struct Case
+    {
+        const char* name;
+        Destroy destroy;
+        bool keepsHostContext; // Qt's own teardown leaves no context current
+    };
+    const Case cases[] = {
+        { "destroyOpenGLWidget", [](QWidget* widget, std::unique_ptr<QWidget>&) { destroyOpenGLWidget(widget); },
+          true },
+        { "deleting the parent", [](QWidget*, std::unique_ptr<QWidget>& window) { window.reset(); }, false },
+        { "plain delete", [](QWidget* widget, std::unique_ptr<QWidget>&) { delete widget; }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        QWidget* widget = createOpenGLWidget(nullptr);
+        std::unique_ptr<QWidget> window = showInWindow(widget, { 32, 32 });
+        auto* player = qobject_cast<PlayerGLWidget*>(widget);
+
+        QImage image = solidImage({ 4, 4 }, Qt::red);
+        refreshRGBAImage(widget, image);
+        player->testShowYUV420Image(image);
+        GLNames names;
+        collect(*PlayerGLWidgetTestAccess::rgba(*player), names);
+        collect(*PlayerGLWidgetTestAccess::yuv(*player), names);
+        ASSERT_EQ(names.textures.size(), 4);
+
+        OffscreenGL observer;
+        ASSERT_TRUE(QOpenGLContext::areSharing(observer.context(), QOpenGLContext::globalShareContext()));
+        QOpenGLFunctions* f = observer.context()->functions();
+        ASSERT_EQ(alive(f, names), 4 + 2 + 4) << "the observer does not see the widget's objects";
+
+        c.destroy(widget, window);
+        if (c.keepsHostContext) {
+            EXPECT_EQ(QOpenGLContext::currentContext(), observer.context());
+        }
+        observer.makeCurrent();
+        EXPECT_EQ(alive(f, names), 0);
+        EXPECT_TRUE(log.errors().empty()) << log.dump();
+    }
+}

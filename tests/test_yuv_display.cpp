@@ -1,0 +1,224 @@
+// The YUV display path through refreshYUV420Image and the widget: argument
+// checks in their order, switching between the two renderers, the host's
+// record after the call, and a YUV program that fails to load.
+#include "GLTestSupport.h"
+#include "LogCapture.h"
+#include "TestAccess.h"
+
+#include <OpenGLWidget/OpenGLWidgetAPI.h>
+
+#include <QOpenGLWidget>
+
+#include <cmath>
+
+int qInitResources_resShaderCode();
+int qCleanupResources_resShaderCode();
+int qInitResources_rgbaShadersOnly();
+int qCleanupResources_rgbaShadersOnly();
+
+namespace {
+
+constexpr QSize windowSize(64, 48);
+
+Image_YUV420P makeFrame(int width, int height, uchar y, uchar u, uchar v)
+{
+    Image_YUV420P frame;
+    frame.width = width;
+    frame.height = height;
+    frame.yData = QByteArray(width * height, char(y));
+    frame.uData = QByteArray((width / 2) * (height / 2), char(u));
+    frame.vData = QByteArray((width / 2) * (height / 2), char(v));
+    return frame;
+}
+
+// (76, 85, 255) shows as red, (149, 43, 21) as green-ish: far apart on screen.
+const QColor yuvRed(255, 0, 1);
+QColor shownAs(uchar y, uchar u, uchar v)
+{
+    const double fy = y / 255.0, fu = u / 255.0 - 0.5, fv = v / 255.0 - 0.5;
+    auto to8 = [](double c) { return int(std::lround(qBound(0.0, c, 1.0) * 255.0)); };
+    return QColor(to8(fy + 1.402 * fv), to8(fy - 0.344 * fu - 0.714 * fv), to8(fy + 1.772 * fu));
+}
+
+class YuvDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widget = createOpenGLWidget(nullptr);
+        window = showInWindow(widget, windowSize);
+        log.clear();
+    }
+    void TearDown() override { destroyOpenGLWidget(widget); }
+
+    PlayerGLWidget& player() { return *qobject_cast<PlayerGLWidget*>(widget); }
+    QColor centre() { return grab(widget).pixelColor(32, 24); }
+
+    LogCapture log;
+    QWidget* widget = nullptr;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+TEST_F(YuvDisplayTest, InvalidArgumentsAreRefusedInOrderAndChangeNothing)
+{
+    Image_YUV420P shownFrame = makeFrame(4, 4, 76, 85, 255);
+    refreshYUV420Image(widget, &shownFrame);
+    ASSERT_TRUE(pixelNear(grab(widget), { 32, 24 }, yuvRed, 1));
+    log.clear();
+
+    QWidget foreign;
+    Image_YUV420P zeroWidth = makeFrame(4, 4, 1, 2, 3);
+    zeroWidth.width = 0;
+    Image_YUV420P negativeHeight = makeFrame(4, 4, 1, 2, 3);
+    negativeHeight.height = -2;
+    Image_YUV420P emptyU = makeFrame(4, 4, 1, 2, 3);
+    emptyU.uData.clear();
+    Image_YUV420P valid = makeFrame(4, 4, 1, 2, 3);
+    struct Case
+    {
+        const char* name;
+        QWidget* widget;
+        Image_YUV420P* frame;
+        spdlog::level::level_enum level;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "both null", nullptr, nullptr, spdlog::level::err, "refreshYUV420Image: widget is nullptr" },
+        { "foreign widget, valid frame", &foreign, &valid, spdlog::level::warn,
+          "refreshYUV420Image: widget is not a PlayerGLWidget" },
+        { "null frame", widget, nullptr, spdlog::level::warn, "refreshYUV420Image: yuvData is nullptr or invalid" },
+        { "zero width", widget, &zeroWidth, spdlog::level::warn, "refreshYUV420Image: yuvData is nullptr or invalid" },
+        { "negative height", widget, &negativeHeight, spdlog::level::warn,
+          "refreshYUV420Image: yuvData is nullptr or invalid" },
+        { "empty U plane", widget, &emptyU, spdlog::level::warn, "refreshYUV420Image: yuvData is nullptr or invalid" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        refreshYUV420Image(c.widget, c.frame);
+        ASSERT_EQ(log.records().size(), 1u) << log.dump();
+        EXPECT_EQ(log.records()[0].level, c.level);
+        EXPECT_EQ(log.records()[0].message, c.message);
+        EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), PlayerGLWidgetTestAccess::yuv(player()));
+        EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, yuvRed, 1));
+    }
+}
+
+TEST_F(YuvDisplayTest, ShowOneYUV420ImageRefusesAnInvalidFrameItself)
+{
+    Image_YUV420P invalid;
+    player().showOneYUV420Image(invalid);
+    ASSERT_EQ(log.records().size(), 1u) << log.dump();
+    EXPECT_EQ(log.records()[0].level, spdlog::level::warn);
+    EXPECT_EQ(log.records()[0].message, "YUV420数据无效");
+    EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), nullptr);
+}
+
+TEST(YuvDisplayEarly, FramesBeforeShowingAreRefusedAndNotShownLater)
+{
+    LogCapture log;
+    QWidget* widget = createOpenGLWidget(nullptr);
+    auto* player = qobject_cast<PlayerGLWidget*>(widget);
+    Image_YUV420P frame = makeFrame(4, 4, 76, 85, 255);
+    refreshYUV420Image(widget, &frame);
+    Image_YUV420P invalid;
+    player->showOneYUV420Image(invalid);
+    player->testShowYUV420Image(solidImage({ 4, 4 }, Qt::red));
+    const auto refused = log.withMessage("OpenGLWidget未初始化");
+    ASSERT_EQ(refused.size(), 3u) << log.dump();
+    EXPECT_EQ(refused[0].function, "showOneYUV420Image");
+    EXPECT_EQ(refused[2].function, "testShowYUV420Image");
+    EXPECT_EQ(log.records().size(), 3u) << log.dump();
+
+    const auto window = showInWindow(widget, windowSize);
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, clearColour()));
+    destroyOpenGLWidget(widget);
+}
+
+TEST_F(YuvDisplayTest, SwitchingBetweenPathsShowsTheLastFrameOfEach)
+{
+    Image_YUV420P yuvFrame = makeFrame(8, 8, 76, 85, 255);
+    QImage blue = solidImage({ 8, 8 }, Qt::blue);
+
+    refreshYUV420Image(widget, &yuvFrame);
+    EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), PlayerGLWidgetTestAccess::yuv(player()));
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, yuvRed, 1));
+
+    refreshRGBAImage(widget, blue);
+    EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), PlayerGLWidgetTestAccess::rgba(player()));
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
+
+    // A new YUV frame of the same size; the RGBA renderer keeps its picture.
+    Image_YUV420P second = makeFrame(8, 8, 149, 43, 21);
+    refreshYUV420Image(widget, &second);
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, shownAs(149, 43, 21), 1));
+    QImage null;
+    refreshRGBAImage(widget, null); // refused, yet the RGBA renderer becomes current again
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
+    EXPECT_EQ(log.errors().size(), 0u) << log.dump();
+}
+
+TEST_F(YuvDisplayTest, TheHostMayRefillItsRecordRightAfterTheCall)
+{
+    Image_YUV420P frame = makeFrame(8, 8, 76, 85, 255);
+    refreshYUV420Image(widget, &frame);
+    frame.yData.fill(char(235));
+    frame.uData.fill(char(128));
+    frame.vData.fill(char(128));
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, yuvRed, 1));
+    frame.clear();
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, yuvRed, 1));
+}
+
+TEST_F(YuvDisplayTest, TestShowYUV420ImageShowsAnImageInLimitedRange)
+{
+    struct Case
+    {
+        const char* name;
+        QColor colour;
+        QColor expected;
+    };
+    const Case cases[] = {
+        { "black shows as dark grey", Qt::black, shownAs(16, 128, 128) },
+        { "white shows as light grey", Qt::white, shownAs(235, 128, 128) },
+        { "red", Qt::red, shownAs(81, 90, 239) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player().testShowYUV420Image(solidImage({ 16, 12 }, c.colour, QImage::Format_RGB32));
+        EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), PlayerGLWidgetTestAccess::yuv(player()));
+        EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, c.expected, 1));
+    }
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+}
+
+TEST(YuvDisplayShaders, YuvProgramThatFailsToLoadLeavesTheRgbaPathWorking)
+{
+    LogCapture log;
+    qCleanupResources_resShaderCode();
+    qInitResources_rgbaShadersOnly();
+    QWidget* widget = createOpenGLWidget(nullptr);
+    const auto window = showInWindow(widget, windowSize);
+    qCleanupResources_rgbaShadersOnly();
+    qInitResources_resShaderCode();
+    auto* player = qobject_cast<PlayerGLWidget*>(widget);
+
+    EXPECT_EQ(log.withMessage("加载着色器代码失败").size(), 1u) << log.dump();
+    EXPECT_EQ(log.withMessage("Failed to open vertex shader file: :/shaderCode/vertexShaderYUV420.glsl").size(), 1u);
+    EXPECT_TRUE(PlayerGLWidgetTestAccess::isInit(*player));
+
+    QImage blue = solidImage({ 4, 4 }, Qt::blue);
+    refreshRGBAImage(widget, blue);
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
+
+    // The YUV renderer gets the frame and reports that it has nowhere to put it.
+    log.clear();
+    Image_YUV420P frame = makeFrame(4, 4, 76, 85, 255);
+    refreshYUV420Image(widget, &frame);
+    EXPECT_EQ(log.withMessage("Failed to get YUV textures").size(), 1u) << log.dump();
+    EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player), PlayerGLWidgetTestAccess::yuv(*player));
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, clearColour()));
+    destroyOpenGLWidget(widget);
+}
