@@ -108,23 +108,31 @@ bool PlayerGLWidget::acceptsFrames() const
     return m_isInit && m_shaderRGBA && m_shaderYUV420;
 }
 
+template <typename Upload>
+void PlayerGLWidget::uploadAndShow(ShaderBase* renderer, Upload upload)
+{
+    WidgetContextScope scope(this);
+    if (!scope.isCurrent())
+        return;
+    upload();
+    m_shaderCurr = renderer;
+    update();
+}
+
 void PlayerGLWidget::showOneRGBAImage(const QImage& image)
 {
     if (!acceptsFrames()) {
         OGW_WARN("OpenGLWidget未初始化");
         return;
     }
-    WidgetContextScope scope(this);
-    if (!scope.isCurrent())
-        return;
-    if (image.format() == QImage::Format_RGBA8888) {
-        m_shaderRGBA->refreshFrameRGBA(image, 0);
-    } else {
-        const QImage imageRGBA = image.convertToFormat(QImage::Format_RGBA8888);
-        m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
-    }
-    m_shaderCurr = m_shaderRGBA;
-    update();
+    uploadAndShow(m_shaderRGBA, [&] {
+        if (image.format() == QImage::Format_RGBA8888) {
+            m_shaderRGBA->refreshFrameRGBA(image, 0);
+        } else {
+            const QImage imageRGBA = image.convertToFormat(QImage::Format_RGBA8888);
+            m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
+        }
+    });
 }
 
 void PlayerGLWidget::showOneYUV420Image(const Image_YUV420P& yuvData)
@@ -137,12 +145,7 @@ void PlayerGLWidget::showOneYUV420Image(const Image_YUV420P& yuvData)
         OGW_WARN("YUV420数据无效");
         return;
     }
-    WidgetContextScope scope(this);
-    if (!scope.isCurrent())
-        return;
-    m_shaderYUV420->refreshFrameYUV420(yuvData);
-    m_shaderCurr = m_shaderYUV420;
-    update();
+    uploadAndShow(m_shaderYUV420, [&] { m_shaderYUV420->refreshFrameYUV420(yuvData); });
 }
 
 void PlayerGLWidget::testShowYUV420Image(const QImage& image)
@@ -151,12 +154,7 @@ void PlayerGLWidget::testShowYUV420Image(const QImage& image)
         OGW_WARN("OpenGLWidget未初始化");
         return;
     }
-    WidgetContextScope scope(this);
-    if (!scope.isCurrent())
-        return;
-    m_shaderYUV420->refreshFrameRGBA(image, 0);
-    m_shaderCurr = m_shaderYUV420;
-    update();
+    uploadAndShow(m_shaderYUV420, [&] { m_shaderYUV420->refreshFrameRGBA(image, 0); });
 }
 
 void PlayerGLWidget::releaseRenderers()

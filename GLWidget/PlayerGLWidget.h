@@ -39,6 +39,10 @@ private:
     void initShaderYUV420();
     // True while renderers of a live 3.3 core context exist; logs the refusal otherwise.
     bool acceptsFrames() const;
+    // Runs `upload` with the widget's context current, then makes `renderer`
+    // the one that paints and schedules a repaint.
+    template <typename Upload>
+    void uploadAndShow(ShaderBase* renderer, Upload upload);
     // Releases both renderers in the context they were made in. Runs from the
     // destructor and when Qt is about to destroy the context; idempotent.
     void releaseRenderers();

@@ -4,12 +4,12 @@
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
+#include "YuvTestSupport.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <QOpenGLWidget>
 
-#include <cmath>
 
 int qInitResources_resShaderCode();
 int qCleanupResources_resShaderCode();
@@ -20,25 +20,8 @@ namespace {
 
 constexpr QSize windowSize(64, 48);
 
-Image_YUV420P makeFrame(int width, int height, uchar y, uchar u, uchar v)
-{
-    Image_YUV420P frame;
-    frame.width = width;
-    frame.height = height;
-    frame.yData = QByteArray(width * height, char(y));
-    frame.uData = QByteArray((width / 2) * (height / 2), char(u));
-    frame.vData = QByteArray((width / 2) * (height / 2), char(v));
-    return frame;
-}
-
-// (76, 85, 255) shows as red, (149, 43, 21) as green-ish: far apart on screen.
+// (76, 85, 255) is what the program shows as red.
 const QColor yuvRed(255, 0, 1);
-QColor shownAs(uchar y, uchar u, uchar v)
-{
-    const double fy = y / 255.0, fu = u / 255.0 - 0.5, fv = v / 255.0 - 0.5;
-    auto to8 = [](double c) { return int(std::lround(qBound(0.0, c, 1.0) * 255.0)); };
-    return QColor(to8(fy + 1.402 * fv), to8(fy - 0.344 * fu - 0.714 * fv), to8(fy + 1.772 * fu));
-}
 
 class YuvDisplayTest : public ::testing::Test
 {
@@ -63,19 +46,19 @@ protected:
 
 TEST_F(YuvDisplayTest, InvalidArgumentsAreRefusedInOrderAndChangeNothing)
 {
-    Image_YUV420P shownFrame = makeFrame(4, 4, 76, 85, 255);
+    Image_YUV420P shownFrame = uniformFrame(4, 4, 76, 85, 255);
     refreshYUV420Image(widget, &shownFrame);
     ASSERT_TRUE(pixelNear(grab(widget), { 32, 24 }, yuvRed, 1));
     log.clear();
 
     QWidget foreign;
-    Image_YUV420P zeroWidth = makeFrame(4, 4, 1, 2, 3);
+    Image_YUV420P zeroWidth = uniformFrame(4, 4, 1, 2, 3);
     zeroWidth.width = 0;
-    Image_YUV420P negativeHeight = makeFrame(4, 4, 1, 2, 3);
+    Image_YUV420P negativeHeight = uniformFrame(4, 4, 1, 2, 3);
     negativeHeight.height = -2;
-    Image_YUV420P emptyU = makeFrame(4, 4, 1, 2, 3);
+    Image_YUV420P emptyU = uniformFrame(4, 4, 1, 2, 3);
     emptyU.uData.clear();
-    Image_YUV420P valid = makeFrame(4, 4, 1, 2, 3);
+    Image_YUV420P valid = uniformFrame(4, 4, 1, 2, 3);
     struct Case
     {
         const char* name;
@@ -121,7 +104,7 @@ TEST(YuvDisplayEarly, FramesBeforeShowingAreRefusedAndNotShownLater)
     LogCapture log;
     QWidget* widget = createOpenGLWidget(nullptr);
     auto* player = qobject_cast<PlayerGLWidget*>(widget);
-    Image_YUV420P frame = makeFrame(4, 4, 76, 85, 255);
+    Image_YUV420P frame = uniformFrame(4, 4, 76, 85, 255);
     refreshYUV420Image(widget, &frame);
     Image_YUV420P invalid;
     player->showOneYUV420Image(invalid);
@@ -139,7 +122,7 @@ TEST(YuvDisplayEarly, FramesBeforeShowingAreRefusedAndNotShownLater)
 
 TEST_F(YuvDisplayTest, SwitchingBetweenPathsShowsTheLastFrameOfEach)
 {
-    Image_YUV420P yuvFrame = makeFrame(8, 8, 76, 85, 255);
+    Image_YUV420P yuvFrame = uniformFrame(8, 8, 76, 85, 255);
     QImage blue = solidImage({ 8, 8 }, Qt::blue);
 
     refreshYUV420Image(widget, &yuvFrame);
@@ -151,9 +134,9 @@ TEST_F(YuvDisplayTest, SwitchingBetweenPathsShowsTheLastFrameOfEach)
     EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
 
     // A new YUV frame of the same size; the RGBA renderer keeps its picture.
-    Image_YUV420P second = makeFrame(8, 8, 149, 43, 21);
+    Image_YUV420P second = uniformFrame(8, 8, 149, 43, 21);
     refreshYUV420Image(widget, &second);
-    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, shownAs(149, 43, 21), 1));
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, shownColour(149, 43, 21), 1));
     QImage null;
     refreshRGBAImage(widget, null); // refused, yet the RGBA renderer becomes current again
     EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
@@ -162,7 +145,7 @@ TEST_F(YuvDisplayTest, SwitchingBetweenPathsShowsTheLastFrameOfEach)
 
 TEST_F(YuvDisplayTest, TheHostMayRefillItsRecordRightAfterTheCall)
 {
-    Image_YUV420P frame = makeFrame(8, 8, 76, 85, 255);
+    Image_YUV420P frame = uniformFrame(8, 8, 76, 85, 255);
     refreshYUV420Image(widget, &frame);
     frame.yData.fill(char(235));
     frame.uData.fill(char(128));
@@ -181,9 +164,9 @@ TEST_F(YuvDisplayTest, TestShowYUV420ImageShowsAnImageInLimitedRange)
         QColor expected;
     };
     const Case cases[] = {
-        { "black shows as dark grey", Qt::black, shownAs(16, 128, 128) },
-        { "white shows as light grey", Qt::white, shownAs(235, 128, 128) },
-        { "red", Qt::red, shownAs(81, 90, 239) },
+        { "black shows as dark grey", Qt::black, shownColour(16, 128, 128) },
+        { "white shows as light grey", Qt::white, shownColour(235, 128, 128) },
+        { "red", Qt::red, shownColour(81, 90, 239) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +198,7 @@ TEST(YuvDisplayShaders, YuvProgramThatFailsToLoadLeavesTheRgbaPathWorking)
 
     // The YUV renderer gets the frame and reports that it has nowhere to put it.
     log.clear();
-    Image_YUV420P frame = makeFrame(4, 4, 76, 85, 255);
+    Image_YUV420P frame = uniformFrame(4, 4, 76, 85, 255);
     refreshYUV420Image(widget, &frame);
     EXPECT_EQ(log.withMessage("Failed to get YUV textures").size(), 1u) << log.dump();
     EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player), PlayerGLWidgetTestAccess::yuv(*player));

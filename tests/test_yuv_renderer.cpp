@@ -3,47 +3,16 @@
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
+#include "YuvTestSupport.h"
 
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <array>
-#include <cmath>
 
 namespace {
 
 const QString vertexFile = QStringLiteral(":/shaderCode/vertexShaderYUV420.glsl");
 const QString fragmentFile = QStringLiteral(":/shaderCode/fragmentShaderYUV420.glsl");
-
-Image_YUV420P makeFrame(int width, int height, uchar y, uchar u, uchar v)
-{
-    Image_YUV420P frame;
-    frame.width = width;
-    frame.height = height;
-    frame.yData = QByteArray(width * height, char(y));
-    frame.uData = QByteArray((width / 2) * (height / 2), char(u));
-    frame.vData = QByteArray((width / 2) * (height / 2), char(v));
-    return frame;
-}
-
-// Distinct bytes per position, so a skewed or shifted row cannot match.
-QByteArray patternPlane(int width, int height, int seed)
-{
-    QByteArray plane(width * height, Qt::Uninitialized);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            plane[y * width + x] = char((x * 7 + y * 31 + seed) % 251);
-    return plane;
-}
-
-// The fragment program's arithmetic, in 8-bit output.
-QColor expectedColour(uchar y, uchar u, uchar v)
-{
-    const double fy = y / 255.0;
-    const double fu = u / 255.0 - 0.5;
-    const double fv = v / 255.0 - 0.5;
-    auto to8 = [](double c) { return int(std::lround(qBound(0.0, c, 1.0) * 255.0)); };
-    return QColor(to8(fy + 1.402 * fv), to8(fy - 0.344 * fu - 0.714 * fv), to8(fy + 1.772 * fu));
-}
 
 class YuvRendererTest : public ::testing::Test
 {
@@ -120,13 +89,13 @@ TEST_F(YuvRendererTest, FragmentProgramConvertsFullRangeBT601)
     const Case cases[] = {
         { "red", 76, 85, 255, QColor(255, 0, 1) },
         { "grey 128 is not quite neutral", 128, 128, 128, QColor(129, 127, 129) },
-        { "limited-range black", 16, 128, 128, expectedColour(16, 128, 128) },
-        { "limited-range white", 235, 128, 128, expectedColour(235, 128, 128) },
-        { "limited-range blue", 41, 240, 110, expectedColour(41, 240, 110) },
+        { "limited-range black", 16, 128, 128, shownColour(16, 128, 128) },
+        { "limited-range white", 235, 128, 128, shownColour(235, 128, 128) },
+        { "limited-range blue", 41, 240, 110, shownColour(41, 240, 110) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(renderer.refreshFrameYUV420(makeFrame(4, 4, c.y, c.u, c.v)));
+        ASSERT_TRUE(renderer.refreshFrameYUV420(uniformFrame(4, 4, c.y, c.u, c.v)));
         EXPECT_TRUE(pixelNear(drawToImage(renderer, { 4, 4 }), { 1, 2 }, c.expected, 1));
     }
     EXPECT_TRUE(log.records().empty()) << log.dump();
@@ -134,13 +103,13 @@ TEST_F(YuvRendererTest, FragmentProgramConvertsFullRangeBT601)
 
 TEST_F(YuvRendererTest, TopRowIsShownAtTheTop)
 {
-    Image_YUV420P frame = makeFrame(4, 4, 16, 128, 128);
+    Image_YUV420P frame = uniformFrame(4, 4, 16, 128, 128);
     for (int x = 0; x < 8; ++x)
         frame.yData[x] = char(235); // the top two rows
     ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
     const QImage shown = drawToImage(renderer, { 4, 4 });
-    EXPECT_TRUE(pixelNear(shown, { 1, 0 }, expectedColour(235, 128, 128), 1));
-    EXPECT_TRUE(pixelNear(shown, { 1, 3 }, expectedColour(16, 128, 128), 1));
+    EXPECT_TRUE(pixelNear(shown, { 1, 0 }, shownColour(235, 128, 128), 1));
+    EXPECT_TRUE(pixelNear(shown, { 1, 3 }, shownColour(16, 128, 128), 1));
 }
 
 TEST_F(YuvRendererTest, PlanesArriveUnskewedWhateverTheRowLength)
@@ -181,14 +150,14 @@ TEST_F(YuvRendererTest, LumaIsShownOneToOne)
     for (int width : { 641, 642, 643 }) {
         SCOPED_TRACE(width);
         const int height = 4;
-        Image_YUV420P frame = makeFrame(width, height, 0, 128, 128);
+        Image_YUV420P frame = uniformFrame(width, height, 0, 128, 128);
         frame.yData = patternPlane(width, height, 5);
         ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
         const QImage shown = drawToImage(renderer, { width, height });
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const uchar luma = uchar(frame.yData[y * width + x]);
-                ASSERT_TRUE(pixelNear(shown, { x, y }, expectedColour(luma, 128, 128), 1));
+                ASSERT_TRUE(pixelNear(shown, { x, y }, shownColour(luma, 128, 128), 1));
             }
     }
 }
@@ -240,7 +209,7 @@ TEST_F(YuvRendererTest, StorageIsRebuiltForAllThreePlanesOnlyWhenTheSizeChanges)
         SCOPED_TRACE(step.name);
         if (planes()[0]->isCreated())
             markPlanes();
-        ASSERT_TRUE(renderer.refreshFrameYUV420(makeFrame(step.size.width(), step.size.height(), 50, 60, 70)));
+        ASSERT_TRUE(renderer.refreshFrameYUV420(uniformFrame(step.size.width(), step.size.height(), 50, 60, 70)));
         EXPECT_EQ(markedPlanes(), step.rebuilt ? 0 : 3);
         EXPECT_EQ(RendererTestAccess::lastSize(renderer), step.size);
     }
@@ -248,7 +217,7 @@ TEST_F(YuvRendererTest, StorageIsRebuiltForAllThreePlanesOnlyWhenTheSizeChanges)
 
 TEST_F(YuvRendererTest, RefusedFramesLeaveTexturesAndPictureAlone)
 {
-    ASSERT_TRUE(renderer.refreshFrameYUV420(makeFrame(4, 4, 76, 85, 255)));
+    ASSERT_TRUE(renderer.refreshFrameYUV420(uniformFrame(4, 4, 76, 85, 255)));
     markPlanes();
     GLint maxSize = 0;
     gl33->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -263,13 +232,13 @@ TEST_F(YuvRendererTest, RefusedFramesLeaveTexturesAndPictureAlone)
         Image_YUV420P frame;
         std::string message;
     };
-    Image_YUV420P zeroWidth = makeFrame(4, 4, 1, 2, 3);
+    Image_YUV420P zeroWidth = uniformFrame(4, 4, 1, 2, 3);
     zeroWidth.width = 0;
-    Image_YUV420P negativeHeight = makeFrame(4, 4, 1, 2, 3);
+    Image_YUV420P negativeHeight = uniformFrame(4, 4, 1, 2, 3);
     negativeHeight.height = -4;
     // Below 2 x 2 the layout has no chroma at all; one byte keeps the planes non-empty.
     auto tiny = [](int width, int height) {
-        Image_YUV420P frame = makeFrame(width, height, 1, 2, 3);
+        Image_YUV420P frame = uniformFrame(width, height, 1, 2, 3);
         frame.uData = frame.vData = QByteArray(1, char(128));
         return frame;
     };
@@ -281,12 +250,12 @@ TEST_F(YuvRendererTest, RefusedFramesLeaveTexturesAndPictureAlone)
     const Case cases[] = {
         { "zero width", zeroWidth, "Invalid YUV420 data" },
         { "negative height", negativeHeight, "Invalid YUV420 data" },
-        { "empty V plane", withPlane(makeFrame(4, 4, 1, 2, 3), &Image_YUV420P::vData, 0), "Invalid YUV420 data" },
-        { "short Y plane", withPlane(makeFrame(6, 4, 1, 2, 3), &Image_YUV420P::yData, 23),
+        { "empty V plane", withPlane(uniformFrame(4, 4, 1, 2, 3), &Image_YUV420P::vData, 0), "Invalid YUV420 data" },
+        { "short Y plane", withPlane(uniformFrame(6, 4, 1, 2, 3), &Image_YUV420P::yData, 23),
           "YUV420 Y plane holds 23 bytes, 24 needed" },
-        { "short U plane", withPlane(makeFrame(6, 4, 1, 2, 3), &Image_YUV420P::uData, 5),
+        { "short U plane", withPlane(uniformFrame(6, 4, 1, 2, 3), &Image_YUV420P::uData, 5),
           "YUV420 U plane holds 5 bytes, 6 needed" },
-        { "short V plane", withPlane(makeFrame(6, 4, 1, 2, 3), &Image_YUV420P::vData, 1),
+        { "short V plane", withPlane(uniformFrame(6, 4, 1, 2, 3), &Image_YUV420P::vData, 1),
           "YUV420 V plane holds 1 bytes, 6 needed" },
         { "one pixel wide", tiny(1, 4),
           "YUV420 frame of 1x4 is too small: width and height must be at least 2" },
@@ -318,7 +287,7 @@ TEST_F(YuvRendererTest, MissingPlaneTextureRefusesEveryFrame)
     delete v;
     for (int i = 0; i < 2; ++i) {
         log.clear();
-        EXPECT_FALSE(renderer.refreshFrameYUV420(makeFrame(4, 4, 1, 2, 3)));
+        EXPECT_FALSE(renderer.refreshFrameYUV420(uniformFrame(4, 4, 1, 2, 3)));
         ASSERT_EQ(log.records().size(), 1u) << log.dump();
         EXPECT_EQ(log.records()[0].message, "Failed to get YUV textures");
     }
@@ -333,7 +302,7 @@ TEST_F(YuvRendererTest, RgbaImagesGoThroughTheConversion)
 {
     EXPECT_TRUE(renderer.refreshFrameRGBA(solidImage({ 6, 4 }, Qt::red), 0));
     // Limited-range red (81, 90, 239) shown through the full-range program.
-    EXPECT_TRUE(pixelNear(drawToImage(renderer, { 6, 4 }), { 3, 2 }, expectedColour(81, 90, 239), 1));
+    EXPECT_TRUE(pixelNear(drawToImage(renderer, { 6, 4 }), { 3, 2 }, shownColour(81, 90, 239), 1));
     const Image_YUV420P& own = RendererTestAccess::ownFrame(renderer);
     EXPECT_EQ(own.width, 6);
     EXPECT_EQ(own.yData.size(), 24);
@@ -369,7 +338,7 @@ TEST_F(YuvRendererTest, DestructionReleasesEverything)
     ASSERT_TRUE(doomed->loadShaderCode(vertexFile, fragmentFile));
     ASSERT_TRUE(doomed->compileShader());
     ASSERT_TRUE(doomed->initTextures());
-    ASSERT_TRUE(doomed->refreshFrameYUV420(makeFrame(4, 4, 1, 2, 3)));
+    ASSERT_TRUE(doomed->refreshFrameYUV420(uniformFrame(4, 4, 1, 2, 3)));
     const GLuint vao = RendererTestAccess::vao(*doomed);
     const GLuint program = RendererTestAccess::program(*doomed)->programId();
     std::vector<GLuint> textures;
