@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -64,13 +65,28 @@ Scaler::Setup Scaler::setupFor(const AVFrame& frame, QSize targetSize, AVPixelFo
 bool Scaler::rebuild(const Setup& setup)
 {
     sws_freeContext(m_context);
-    m_context = sws_getContext(setup.sourceSize.width(), setup.sourceSize.height(), setup.sourceFormat,
-                               setup.targetSize.width(), setup.targetSize.height(), setup.targetFormat,
-                               SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+    m_context = sws_alloc_context();
     if (!m_context)
         return false;
-    const int unity = 1 << 16;
+    // The ranges must be known before sws_init_context(): it picks a plain
+    // copy for same-format, same-size conversions unless they differ, and
+    // sws_setColorspaceDetails() afterwards does not undo that choice.
     const int fullRange = 1;
+    av_opt_set_int(m_context, "srcw", setup.sourceSize.width(), 0);
+    av_opt_set_int(m_context, "srch", setup.sourceSize.height(), 0);
+    av_opt_set_int(m_context, "src_format", setup.sourceFormat, 0);
+    av_opt_set_int(m_context, "src_range", setup.sourceFullRange ? 1 : 0, 0);
+    av_opt_set_int(m_context, "dstw", setup.targetSize.width(), 0);
+    av_opt_set_int(m_context, "dsth", setup.targetSize.height(), 0);
+    av_opt_set_int(m_context, "dst_format", setup.targetFormat, 0);
+    av_opt_set_int(m_context, "dst_range", fullRange, 0);
+    av_opt_set_int(m_context, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, 0);
+    if (sws_init_context(m_context, nullptr, nullptr) < 0) {
+        sws_freeContext(m_context);
+        m_context = nullptr;
+        return false;
+    }
+    const int unity = 1 << 16;
     sws_setColorspaceDetails(m_context, sws_getCoefficients(setup.sourceColorspace), setup.sourceFullRange ? 1 : 0,
                              sws_getCoefficients(SWS_CS_ITU601), fullRange, 0, unity, unity);
     m_setup = setup;

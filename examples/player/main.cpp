@@ -8,6 +8,10 @@
 #include "StatusText.h"
 #include "TestPatternSource.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <QApplication>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -44,6 +48,9 @@ int main(int argc, char* argv[])
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
+
+    // The player reports what went wrong in one line of its own.
+    av_log_set_level(AV_LOG_FATAL);
 
     // Options and the file are checked first, so that their errors need no display.
     const ParsedOptions parsed = PlayerOptionsParser::parse(argumentList(argc, argv));
