@@ -22,7 +22,7 @@ const std::array<Rgb, 8> barColours{{{255, 255, 255},
                                      {0, 0, 0}}};
 
 // 8-bit 4:2:0 storage, two conversions and the shader's three-decimal
-// coefficients leave up to 2 levels of error here; a limited-range picture shown
+// coefficients leave up to 3 levels of error here; a limited-range picture shown
 // without expansion is off by 16 to 20 levels and a BT.709 one decoded as
 // BT.601 by well over 10, so 6 keeps real faults apart from rounding.
 constexpr int colourTolerance = 4;
