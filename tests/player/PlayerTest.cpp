@@ -24,7 +24,7 @@ const std::array<Rgb, 8> barColours{{{255, 255, 255},
 // 8-bit 4:2:0 storage, two conversions and the shader's three-decimal
 // coefficients leave up to 3 levels of error here; a limited-range picture shown
 // without expansion is off by 16 to 20 levels and a BT.709 one decoded as
-// BT.601 by well over 10, so 6 keeps real faults apart from rounding.
+// BT.601 by well over 10, so 4 keeps real faults apart from rounding.
 constexpr int colourTolerance = 4;
 
 int barLeft(int width, int bar)
