@@ -1,0 +1,49 @@
+#include "FramePacer.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+
+namespace {
+
+// Further off than this the clock is moved rather than caught up with: a slow
+// machine would otherwise show a burst of late pictures, and a timestamp jump
+// would stall playback.
+constexpr double maxLateMilliseconds = 500.0;
+constexpr double maxEarlyMilliseconds = 5000.0;
+
+} // namespace
+
+FramePacer::FramePacer(bool paced)
+    : m_paced(paced)
+{
+}
+
+void FramePacer::restart()
+{
+    m_anchored = false;
+}
+
+int FramePacer::millisecondsUntil(double seconds)
+{
+    if (!m_paced)
+        return 0;
+    if (!m_anchored) {
+        anchorAt(seconds);
+        return 0;
+    }
+    const double due = (seconds - m_anchorSeconds) * 1000.0;
+    const double wait = due - double(m_clock.nsecsElapsed()) / 1e6;
+    if (wait < -maxLateMilliseconds || wait > maxEarlyMilliseconds) {
+        anchorAt(seconds);
+        return 0;
+    }
+    return qMax(0, int(std::lround(wait)));
+}
+
+void FramePacer::anchorAt(double seconds)
+{
+    m_anchorSeconds = seconds;
+    m_clock.start();
+    m_anchored = true;
+}

@@ -1,0 +1,126 @@
+#include "PlaybackController.h"
+
+#include <OpenGLWidget/OpenGLWidgetAPI.h>
+
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+
+namespace {
+
+// The widget drops frames offered before its context exists.
+constexpr int readinessPollMilliseconds = 5;
+
+template <typename Work>
+qint64 nanosecondsOf(Work&& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed();
+}
+
+} // namespace
+
+PlaybackController::PlaybackController(FrameSource& source, QOpenGLWidget* video, const PlayerOptions& options,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_source(source)
+    , m_video(video)
+    , m_pacer(options.paced)
+    , m_loop(options.loop)
+    , m_frameLimit(options.frameLimit)
+    , m_path(options.path)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &PlaybackController::step);
+}
+
+void PlaybackController::start()
+{
+    if (!m_video->isValid()) {
+        QTimer::singleShot(readinessPollMilliseconds, this, &PlaybackController::start);
+        return;
+    }
+    m_timer.start(0);
+}
+
+void PlaybackController::setPath(PushPath path)
+{
+    m_path = path;
+}
+
+void PlaybackController::togglePath()
+{
+    setPath(m_path == PushPath::Yuv420 ? PushPath::Rgba : PushPath::Yuv420);
+}
+
+void PlaybackController::step()
+{
+    if (!m_hasPending && !takeNextPicture())
+        return;
+    const int wait = m_pacer.millisecondsUntil(m_pending.presentationSeconds);
+    if (wait > 0) {
+        m_timer.start(wait);
+        return;
+    }
+    m_hasPending = false;
+    if (!present())
+        return;
+    if (m_frameLimit > 0 && m_framesShown >= m_frameLimit) {
+        finish({});
+        return;
+    }
+    m_timer.start(0);
+}
+
+// False when playback ended instead; finished() has then been sent.
+bool PlaybackController::takeNextPicture()
+{
+    bool ok = m_source.read(m_pending);
+    if (!ok && m_source.errorString().isEmpty() && m_loop) {
+        ok = m_source.rewind() && m_source.read(m_pending);
+        m_pacer.restart();
+    }
+    if (!ok) {
+        finish(m_source.errorString());
+        return false;
+    }
+    m_hasPending = true;
+    return true;
+}
+
+bool PlaybackController::present()
+{
+    qint64 convertNanoseconds = 0;
+    qint64 uploadNanoseconds = 0;
+    if (m_path == PushPath::Yuv420) {
+        Image_YUV420P* frame = nullptr;
+        convertNanoseconds = nanosecondsOf([&] { frame = m_converter.toYuv420(*m_pending.picture); });
+        if (!frame) {
+            finish(QStringLiteral("cannot convert a picture to YUV 4:2:0"));
+            return false;
+        }
+        uploadNanoseconds = nanosecondsOf([&] { refreshYUV420Image(m_video, frame); });
+        m_frameSize = QSize(frame->width, frame->height);
+    } else {
+        QImage image;
+        convertNanoseconds = nanosecondsOf([&] { image = m_converter.toRgba(*m_pending.picture); });
+        if (image.isNull()) {
+            finish(QStringLiteral("cannot convert a picture to RGBA"));
+            return false;
+        }
+        uploadNanoseconds = nanosecondsOf([&] { refreshRGBAImage(m_video, image); });
+        m_frameSize = image.size();
+    }
+    ++m_framesShown;
+    if (m_stats.record(convertNanoseconds, uploadNanoseconds))
+        Q_EMIT statsUpdated();
+    return true;
+}
+
+void PlaybackController::finish(const QString& error)
+{
+    m_timer.stop();
+    Q_EMIT finished(error);
+}

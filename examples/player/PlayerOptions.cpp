@@ -1,0 +1,140 @@
+#include "PlayerOptions.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace {
+
+const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+const QCommandLineOption pathOption(QStringLiteral("path"),
+                                    QStringLiteral("Push frames as 'yuv' (refreshYUV420Image, default) or 'rgba' "
+                                                   "(refreshRGBAImage)."),
+                                    QStringLiteral("yuv|rgba"));
+const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Start the file again at its end."));
+const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
+                                      QStringLiteral("N"));
+const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                          QStringLiteral("When playback stops, write the widget's framebuffer to "
+                                                         "FILE (PNG) and exit. Needs --frames."),
+                                          QStringLiteral("FILE"));
+const QCommandLineOption statsOption(QStringLiteral("stats"),
+                                     QStringLiteral("Print frame rate, upload and conversion times on exit."));
+const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
+                                       QStringLiteral("Push frames as fast as possible, ignoring timestamps."));
+const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                    QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
+                                    QStringLiteral("WIDTHxHEIGHT"));
+
+const QList<QCommandLineOption>& allOptions()
+{
+    static const QList<QCommandLineOption> options{helpOption,       pathOption,  loopOption,    framesOption,
+                                                   screenshotOption, statsOption, unpacedOption, sizeOption};
+    return options;
+}
+
+void addOptions(QCommandLineParser& parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("Video file to play; without it a test pattern plays."),
+                                 QStringLiteral("[file]"));
+    parser.addOptions(allOptions());
+}
+
+bool parsePath(const QString& text, PushPath& path)
+{
+    if (text == QLatin1String("yuv"))
+        path = PushPath::Yuv420;
+    else if (text == QLatin1String("rgba"))
+        path = PushPath::Rgba;
+    else
+        return false;
+    return true;
+}
+
+// The YUV path needs even sizes (4:2:0 chroma covers 2x2 blocks).
+bool parseSize(const QString& text, QSize& size)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    const QSize parsed(match.captured(1).toInt(), match.captured(2).toInt());
+    if (parsed.width() < 2 || parsed.height() < 2 || parsed.width() > 8192 || parsed.height() > 8192
+        || parsed.width() % 2 != 0 || parsed.height() % 2 != 0)
+        return false;
+    size = parsed;
+    return true;
+}
+
+QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
+{
+    options.showHelp = parser.isSet(helpOption);
+    options.loop = parser.isSet(loopOption);
+    options.paced = !parser.isSet(unpacedOption);
+    options.printStats = parser.isSet(statsOption);
+    options.screenshot = parser.value(screenshotOption);
+
+    if (parser.isSet(pathOption) && !parsePath(parser.value(pathOption), options.path))
+        return QStringLiteral("--path must be 'yuv' or 'rgba', not '%1'").arg(parser.value(pathOption));
+    if (parser.isSet(framesOption)) {
+        bool ok = false;
+        options.frameLimit = parser.value(framesOption).toInt(&ok);
+        if (!ok || options.frameLimit < 1)
+            return QStringLiteral("--frames needs a positive whole number, not '%1'").arg(parser.value(framesOption));
+    }
+    if (parser.isSet(sizeOption) && !parseSize(parser.value(sizeOption), options.patternSize))
+        return QStringLiteral("--size needs even WIDTHxHEIGHT between 2 and 8192, not '%1'")
+            .arg(parser.value(sizeOption));
+    if (parser.isSet(screenshotOption) && options.screenshot.isEmpty())
+        return QStringLiteral("--screenshot needs a file name");
+    if (!options.screenshot.isEmpty() && options.frameLimit == 0)
+        return QStringLiteral("--screenshot needs --frames N");
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return QStringLiteral("only one file can be played, got %1").arg(positional.size());
+    if (!positional.isEmpty())
+        options.file = positional.first();
+    return {};
+}
+
+} // namespace
+
+QString pushPathName(PushPath path)
+{
+    return path == PushPath::Yuv420 ? QStringLiteral("YUV 4:2:0") : QStringLiteral("RGBA");
+}
+
+ParsedOptions PlayerOptionsParser::parse(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    ParsedOptions parsed;
+    if (!parser.parse(arguments))
+        parsed.error = parser.errorText();
+    else
+        parsed.error = readOptions(parser, parsed.options);
+    return parsed;
+}
+
+QString PlayerOptionsParser::usage()
+{
+    // helpText() would ask the QCoreApplication for the program name, which
+    // does not exist yet while the command line is read.
+    QString text = QStringLiteral("Usage: openglwidget_player [options] [file]\n"
+                                  "Plays a video file (or, without one, a test pattern) through OpenGLWidget.\n\n"
+                                  "Options:\n");
+    for (const QCommandLineOption& option : allOptions()) {
+        QStringList names;
+        for (const QString& name : option.names())
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString flag = names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty())
+            flag += QLatin1Char(' ') + option.valueName();
+        text += QStringLiteral("  %1  %2\n").arg(flag, -28).arg(option.description());
+    }
+    text += QStringLiteral("\nKeys: Space switches between the YUV and RGBA paths, Y and R pick one, "
+                           "Q or Esc quits.\n");
+    return text;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Which exported refresh call the player feeds.
+enum class PushPath { Yuv420, Rgba };
+
+QString pushPathName(PushPath path);
+
+struct PlayerOptions
+{
+    QString file; // empty: the built-in test pattern
+    PushPath path = PushPath::Yuv420;
+    bool loop = false;
+    bool paced = true;
+    bool printStats = false;
+    bool showHelp = false;
+    int frameLimit = 0; // 0: no limit
+    QString screenshot;
+    QSize patternSize{1280, 720};
+};
+
+struct ParsedOptions
+{
+    PlayerOptions options;
+    QString error; // empty when the command line was usable
+};
+
+// Reads the command line without needing a QCoreApplication, so that usage
+// errors are reported even where no display can be opened.
+class PlayerOptionsParser
+{
+public:
+    static ParsedOptions parse(const QStringList& arguments);
+    static QString usage();
+};

@@ -1,0 +1,103 @@
+#include "Scaler.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// The JPEG variants are plain YUV formats that say "full range"; swscale wants
+// the plain format and the range given separately.
+AVPixelFormat withoutJpegRange(AVPixelFormat format, bool& fullRange)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return format;
+    }
+}
+
+} // namespace
+
+bool Scaler::Setup::operator==(const Setup& other) const
+{
+    return sourceSize == other.sourceSize && sourceFormat == other.sourceFormat
+        && sourceColorspace == other.sourceColorspace && sourceFullRange == other.sourceFullRange
+        && targetSize == other.targetSize && targetFormat == other.targetFormat;
+}
+
+Scaler::~Scaler()
+{
+    sws_freeContext(m_context);
+}
+
+Scaler::Setup Scaler::setupFor(const AVFrame& frame, QSize targetSize, AVPixelFormat targetFormat)
+{
+    Setup setup;
+    setup.sourceSize = QSize(frame.width, frame.height);
+    setup.sourceFullRange = frame.color_range == AVCOL_RANGE_JPEG;
+    setup.sourceFormat = withoutJpegRange(AVPixelFormat(frame.format), setup.sourceFullRange);
+    // sws_getCoefficients() takes AVColorSpace values and falls back to BT.601
+    // for unspecified or unknown ones.
+    setup.sourceColorspace = frame.colorspace;
+    setup.targetSize = targetSize;
+    setup.targetFormat = targetFormat;
+    return setup;
+}
+
+bool Scaler::rebuild(const Setup& setup)
+{
+    sws_freeContext(m_context);
+    m_context = sws_alloc_context();
+    if (!m_context)
+        return false;
+    // The ranges must be known before sws_init_context(): it picks a plain
+    // copy for same-format, same-size conversions unless they differ, and
+    // sws_setColorspaceDetails() afterwards does not undo that choice.
+    const int fullRange = 1;
+    av_opt_set_int(m_context, "srcw", setup.sourceSize.width(), 0);
+    av_opt_set_int(m_context, "srch", setup.sourceSize.height(), 0);
+    av_opt_set_int(m_context, "src_format", setup.sourceFormat, 0);
+    av_opt_set_int(m_context, "src_range", setup.sourceFullRange ? 1 : 0, 0);
+    av_opt_set_int(m_context, "dstw", setup.targetSize.width(), 0);
+    av_opt_set_int(m_context, "dsth", setup.targetSize.height(), 0);
+    av_opt_set_int(m_context, "dst_format", setup.targetFormat, 0);
+    av_opt_set_int(m_context, "dst_range", fullRange, 0);
+    av_opt_set_int(m_context, "sws_flags", SWS_BILINEAR, 0);
+    if (sws_init_context(m_context, nullptr, nullptr) < 0) {
+        sws_freeContext(m_context);
+        m_context = nullptr;
+        return false;
+    }
+    const int unity = 1 << 16;
+    sws_setColorspaceDetails(m_context, sws_getCoefficients(setup.sourceColorspace), setup.sourceFullRange ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_ITU601), fullRange, 0, unity, unity);
+    m_setup = setup;
+    return true;
+}
+
+bool Scaler::scale(const AVFrame& frame, QSize targetSize, AVPixelFormat targetFormat, uint8_t* const target[],
+                   const int stride[])
+{
+    const Setup setup = setupFor(frame, targetSize, targetFormat);
+    if ((!m_context || !(setup == m_setup)) && !rebuild(setup))
+        return false;
+    return sws_scale(m_context, frame.data, frame.linesize, 0, frame.height, target, stride) > 0;
+}

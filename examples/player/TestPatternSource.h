@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FfmpegSupport.h"
+#include "FrameSource.h"
+
+#include <QImage>
+#include <QSize>
+
+// An endless animated picture: colour bars, a box sweeping across them and a
+// frame counter, at a fixed frame rate. Needs a QGuiApplication for its text.
+class TestPatternSource : public FrameSource
+{
+public:
+    TestPatternSource(QSize size, int framesPerSecond);
+
+    bool read(SourceFrame& frame) override;
+    bool rewind() override;
+    QString errorString() const override;
+
+private:
+    void paintFrame();
+
+    QImage m_background; // the bars, drawn once
+    QImage m_canvas;     // reused for every frame
+    FramePtr m_picture;  // describes m_canvas to the converter
+    int m_framesPerSecond;
+    qint64 m_frameIndex = 0;
+};

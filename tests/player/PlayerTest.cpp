@@ -1,0 +1,304 @@
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QSize>
+
+#include <array>
+
+namespace {
+
+// Bars as the sources are meant to show them: 100% white, the 75% colours, black.
+const std::array<Rgb, 8> barColours{{{255, 255, 255},
+                                     {191, 191, 0},
+                                     {0, 191, 191},
+                                     {0, 191, 0},
+                                     {191, 0, 191},
+                                     {191, 0, 0},
+                                     {0, 0, 191},
+                                     {0, 0, 0}}};
+
+// 8-bit 4:2:0 storage, two conversions and the shader's three-decimal
+// coefficients leave up to 3 levels of error here; a limited-range picture shown
+// without expansion is off by 16 to 20 levels and a BT.709 one decoded as
+// BT.601 by well over 10, so 4 keeps real faults apart from rounding.
+constexpr int colourTolerance = 4;
+
+int barLeft(int width, int bar)
+{
+    return width * bar / int(barColours.size());
+}
+
+// Where the middle of bar `bar` of a picture `width` wide lands in a screenshot `shotWidth` wide.
+int barCentreInShot(int width, int bar, int shotWidth)
+{
+    const double centre = (barLeft(width, bar) + barLeft(width, bar + 1)) / 2.0;
+    return int(centre * shotWidth / width);
+}
+
+void expectBars(const QImage& shot, int pictureWidth, double heightFraction)
+{
+    const int y = int(shot.height() * heightFraction);
+    for (int bar = 0; bar < int(barColours.size()); ++bar) {
+        const Rgb& expected = barColours[size_t(bar)];
+        const QColor seen = shot.pixelColor(barCentreInShot(pictureWidth, bar, shot.width()), y);
+        EXPECT_LE(channelDistance(seen, expected), colourTolerance)
+            << "bar " << bar << " reads (" << seen.red() << ", " << seen.green() << ", " << seen.blue()
+            << "), meant (" << expected.red << ", " << expected.green << ", " << expected.blue << ")";
+    }
+}
+
+// An ffmpeg filter graph that stacks the bars side by side as RGB.
+QString barsGraph(QSize size)
+{
+    QString graph;
+    QString labels;
+    for (int bar = 0; bar < int(barColours.size()); ++bar) {
+        const Rgb& colour = barColours[size_t(bar)];
+        const int width = barLeft(size.width(), bar + 1) - barLeft(size.width(), bar);
+        graph += QStringLiteral("color=c=0x%1%2%3:s=%4x%5:r=25:d=1,format=rgb24[b%6];")
+                     .arg(colour.red, 2, 16, QLatin1Char('0'))
+                     .arg(colour.green, 2, 16, QLatin1Char('0'))
+                     .arg(colour.blue, 2, 16, QLatin1Char('0'))
+                     .arg(width)
+                     .arg(size.height())
+                     .arg(bar);
+        labels += QStringLiteral("[b%1]").arg(bar);
+    }
+    return graph + labels + QStringLiteral("hstack=inputs=%1[out0]").arg(barColours.size());
+}
+
+struct BarsClip
+{
+    const char* name;
+    QSize size;
+    const char* matrix; // the scale filter's name for it
+    const char* colorspace; // the container tag
+    const char* range;  // "tv" (limited) or "pc" (full)
+    const char* codec;
+    const char* path;   // the player's push path
+};
+
+std::string clipName(const testing::TestParamInfo<BarsClip>& info)
+{
+    return std::string(info.param.name) + "_" + info.param.path;
+}
+
+QStringList encoderArguments(const BarsClip& clip)
+{
+    return {QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            barsGraph(clip.size),
+            QStringLiteral("-vf"),
+            QStringLiteral("scale=out_color_matrix=%1:out_range=%2,format=yuv420p")
+                .arg(QLatin1String(clip.matrix), QLatin1String(clip.range)),
+            QStringLiteral("-frames:v"),
+            QStringLiteral("5"),
+            QStringLiteral("-c:v"),
+            QLatin1String(clip.codec),
+            QStringLiteral("-color_range"),
+            QLatin1String(clip.range),
+            QStringLiteral("-colorspace"),
+            QLatin1String(clip.colorspace)};
+}
+
+class BarsClipTest : public testing::TestWithParam<BarsClip>
+{
+};
+
+TEST_P(BarsClipTest, ShowsEachBarInItsIntendedColour)
+{
+    const BarsClip& clip = GetParam();
+    ClipMaker maker;
+    QString error;
+    const QString file = maker.make(QStringLiteral("bars.mkv"), encoderArguments(clip), &error);
+    ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+
+    const QString shotPath = maker.path(QStringLiteral("shot.png"));
+    const ProcessResult result =
+        runPlayer({file, QStringLiteral("--path"), QLatin1String(clip.path), QStringLiteral("--frames"),
+                   QStringLiteral("3"), QStringLiteral("--screenshot"), shotPath});
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QImage shot(shotPath);
+    ASSERT_FALSE(shot.isNull());
+    expectBars(shot, clip.size.width(), 0.5);
+}
+
+const BarsClip barsClips[] = {
+    {"Bt601Limited", {448, 256}, "bt601", "smpte170m", "tv", "ffv1", "yuv"},
+    {"Bt601Limited", {448, 256}, "bt601", "smpte170m", "tv", "ffv1", "rgba"},
+    {"Bt709Limited", {448, 256}, "bt709", "bt709", "tv", "ffv1", "yuv"},
+    {"Bt709Limited", {448, 256}, "bt709", "bt709", "tv", "ffv1", "rgba"},
+    {"Bt601Full", {448, 256}, "bt601", "smpte170m", "pc", "ffv1", "yuv"},
+    {"Bt601Full", {448, 256}, "bt601", "smpte170m", "pc", "ffv1", "rgba"},
+    // Odd sizes give FFmpeg padded rows and the YUV path a size rounded down to even.
+    {"OddSizeBt601Limited", {455, 257}, "bt601", "smpte170m", "tv", "ffv1", "yuv"},
+    {"OddSizeBt601Limited", {455, 257}, "bt601", "smpte170m", "tv", "ffv1", "rgba"},
+    {"H264Bt709Limited", {720, 480}, "bt709", "bt709", "tv", "libx264", "yuv"},
+    {"H264Bt709Limited", {720, 480}, "bt709", "bt709", "tv", "libx264", "rgba"},
+};
+INSTANTIATE_TEST_SUITE_P(Player, BarsClipTest, testing::ValuesIn(barsClips), clipName);
+
+class PatternTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(PatternTest, PlaysTheRequestedFramesAndShowsBarsAndTheMovingBox)
+{
+    ClipMaker maker;
+    const QString shotPath = maker.path(QStringLiteral("pattern.png"));
+    const int frames = 10;
+    const ProcessResult result = runPlayer({QStringLiteral("--path"), QLatin1String(GetParam()),
+                                            QStringLiteral("--frames"), QString::number(frames),
+                                            QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")});
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("frames=%1 ").arg(frames)))
+        << result.standardOutput.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("size=1280x720")))
+        << result.standardOutput.toStdString();
+
+    const QImage shot(shotPath);
+    ASSERT_FALSE(shot.isNull());
+    expectBars(shot, shot.width(), 0.45);
+
+    // The box, a sixth of the height, is at frame k ((w - box) k / 120, (h - box) k / 120).
+    const QSize pattern(1280, 720);
+    const int box = pattern.height() / 6;
+    const int last = frames - 1;
+    const double boxCentreX = (pattern.width() - box) * last / 120.0 + box / 2.0;
+    const double boxCentreY = (pattern.height() - box) * last / 120.0 + box / 2.0;
+    const QColor seen = shot.pixelColor(int(boxCentreX * shot.width() / pattern.width()),
+                                        int(boxCentreY * shot.height() / pattern.height()));
+    EXPECT_LE(channelDistance(seen, {255, 128, 0}), colourTolerance)
+        << "box reads (" << seen.red() << ", " << seen.green() << ", " << seen.blue() << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, PatternTest, testing::Values("yuv", "rgba"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+struct LoopCase
+{
+    const char* name;
+    bool loop;
+    int framesShown;
+};
+
+class LoopTest : public testing::TestWithParam<LoopCase>
+{
+};
+
+// A five-frame clip asked for twelve frames: it stops at its end, or starts again with --loop.
+TEST_P(LoopTest, StopsAtTheEndOrStartsAgain)
+{
+    ClipMaker maker;
+    QString error;
+    const QString file = maker.make(QStringLiteral("short.mkv"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc2=s=160x120:r=25:d=0.2"), QStringLiteral("-c:v"),
+                                     QStringLiteral("ffv1")},
+                                    &error);
+    ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+    QStringList arguments{file, QStringLiteral("--frames"), QStringLiteral("12"), QStringLiteral("--screenshot"),
+                          maker.path(QStringLiteral("shot.png")), QStringLiteral("--stats")};
+    if (GetParam().loop)
+        arguments << QStringLiteral("--loop");
+    const ProcessResult result = runPlayer(arguments);
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("frames=%1 ").arg(GetParam().framesShown)))
+        << result.standardOutput.toStdString();
+    EXPECT_TRUE(QFile::exists(maker.path(QStringLiteral("shot.png"))));
+}
+
+const LoopCase loopCases[] = {{"StopsAtEnd", false, 5}, {"Loops", true, 12}};
+INSTANTIATE_TEST_SUITE_P(Player, LoopTest, testing::ValuesIn(loopCases),
+                         [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+
+// How to make the file an error case plays, if it needs one.
+enum class Input { None, Garbage, AudioOnly };
+
+struct ErrorCase
+{
+    const char* name;
+    Input input;
+    QStringList arguments; // FILE stands for the made file
+    int exitCode;
+    const char* message;
+};
+
+class ErrorTest : public testing::TestWithParam<ErrorCase>
+{
+};
+
+QString makeInput(const ClipMaker& maker, Input input, QString* error)
+{
+    switch (input) {
+    case Input::None:
+        return {};
+    case Input::Garbage: {
+        const QString path = maker.path(QStringLiteral("garbage.mkv"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        QByteArray bytes(4096, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        file.write(bytes);
+        return path;
+    }
+    case Input::AudioOnly:
+        return maker.make(QStringLiteral("tone.wav"),
+                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("sine=d=0.3"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
+                          error);
+    }
+    return {};
+}
+
+TEST_P(ErrorTest, ExitsWithOneClearMessage)
+{
+    const ErrorCase& errorCase = GetParam();
+    ClipMaker maker;
+    QString error;
+    const QString input = makeInput(maker, errorCase.input, &error);
+    ASSERT_TRUE(errorCase.input == Input::None || !input.isEmpty()) << error.toStdString();
+    QStringList arguments = errorCase.arguments;
+    arguments.replaceInStrings(QStringLiteral("FILE"), input);
+
+    const ProcessResult result = runPlayer(arguments);
+    ASSERT_FALSE(result.crashed);
+    EXPECT_EQ(result.exitCode, errorCase.exitCode);
+    const QString message = result.standardError.trimmed();
+    EXPECT_TRUE(message.contains(QLatin1String(errorCase.message))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QLatin1Char('\n'))) << message.toStdString();
+}
+
+const ErrorCase errorCases[] = {
+    {"MissingFile", Input::None, {QStringLiteral("/nonexistent/clip.mkv")}, 1, "no such file"},
+    {"NotAVideo", Input::Garbage, {QStringLiteral("FILE")}, 1, "cannot open"},
+    {"AudioOnly", Input::AudioOnly, {QStringLiteral("FILE")}, 1, "has no video stream"},
+    {"UnknownFlag", Input::None, {QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
+    {"BadPath", Input::None, {QStringLiteral("--path"), QStringLiteral("bgr")}, 2, "--path must be 'yuv' or 'rgba'"},
+    {"BadFrameCount", Input::None, {QStringLiteral("--frames"), QStringLiteral("0")}, 2, "--frames needs"},
+    {"ScreenshotWithoutFrames", Input::None, {QStringLiteral("--screenshot"), QStringLiteral("x.png")}, 2,
+     "--screenshot needs --frames"},
+    {"OddPatternSize", Input::None, {QStringLiteral("--size"), QStringLiteral("641x480")}, 2, "--size needs"},
+    {"TwoFiles", Input::None, {QStringLiteral("a.mkv"), QStringLiteral("b.mkv")}, 2, "only one file"},
+};
+INSTANTIATE_TEST_SUITE_P(Player, ErrorTest, testing::ValuesIn(errorCases),
+                         [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
