@@ -1,0 +1,11 @@
+#pragma once
+
+#include <OpenGLWidget/Image_YUV420P.h>
+
+class QImage;
+
+// The conversion in its plainest form: every pixel read through
+// QImage::pixelColor, every byte stored through QByteArray's growing index
+// operator. Slow on purpose; tests and the benchmark hold the library's
+// conversion to it byte for byte.
+void referenceRgbaToYuv420(const QImage& image, Image_YUV420P& yuvData);
