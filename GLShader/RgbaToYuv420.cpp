@@ -63,14 +63,39 @@ private:
     Table m_vR, m_vG, m_vB;
 };
 
-// The straight components QImage::pixelColor reports for a premultiplied
-// pixel: it widens to 16 bits, unpremultiplies there and QColor rounds back
-// to 8 bits exactly as QRgba64 does.
-Rgb unpremultiplied(QRgb premultiplied)
+// The straight components QImage::pixelColor reports for premultiplied
+// pixels, for every component and alpha: pixelColor widens to 16 bits,
+// unpremultiplies there through QRgba64 and QColor rounds back to 8 bits as
+// QRgba64 does. One table, filled by that very code, spares a division per
+// pixel.
+class Unpremultiplier
 {
-    const QRgba64 straight = QRgba64::fromArgb32(premultiplied).unpremultiplied();
-    return {straight.red8(), straight.green8(), straight.blue8()};
-}
+public:
+    static const Unpremultiplier& instance()
+    {
+        static const Unpremultiplier unpremultiplier;
+        return unpremultiplier;
+    }
+
+    Rgb straight(int r, int g, int b, int alpha) const
+    {
+        const uchar* row = m_straight[alpha].data();
+        return {row[r], row[g], row[b]};
+    }
+
+private:
+    Unpremultiplier()
+    {
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            for (int component = 0; component < 256; ++component) {
+                const QRgb premultiplied = qRgba(component, component, component, alpha);
+                m_straight[alpha][component] = QRgba64::fromArgb32(premultiplied).unpremultiplied().red8();
+            }
+        }
+    }
+
+    std::array<std::array<uchar, 256>, 256> m_straight;
+};
 
 // One scanline reader per pixel layout; each gives the straight components
 // of pixel x of row y.
@@ -93,7 +118,11 @@ public:
         : m_line(reinterpret_cast<const QRgb*>(image.constScanLine(y)))
     {
     }
-    Rgb at(int x) const { return unpremultiplied(m_line[x]); }
+    Rgb at(int x) const
+    {
+        const QRgb pixel = m_line[x];
+        return Unpremultiplier::instance().straight(qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel));
+    }
 
 private:
     const QRgb* m_line;
@@ -121,7 +150,7 @@ public:
     Rgb at(int x) const
     {
         const uchar* pixel = m_line + 4 * x;
-        return unpremultiplied(qRgba(pixel[0], pixel[1], pixel[2], pixel[3]));
+        return Unpremultiplier::instance().straight(pixel[0], pixel[1], pixel[2], pixel[3]);
     }
 
 private:
