@@ -424,6 +424,42 @@ INSTANTIATE_TEST_SUITE_P(Formats, RgbaToYuv420Premultiplied,
                          ::testing::Values(formats[5], formats[6]),
                          formatName);
 
+// Every 8-bit colour, each filling one 2 x 2 block so that it gives chroma
+// too: a faster formula that differs from the double arithmetic for a
+// handful of colours shows here. Sixteen slices of 2^20 colours keep the
+// images small.
+TEST(RgbaToYuv420, EveryColourMatchesTheReferenceArithmetic)
+{
+    constexpr int blocksPerSide = 1024;
+    QImage image(2 * blocksPerSide, 2 * blocksPerSide, QImage::Format_RGBA8888);
+    Image_YUV420P yuv;
+    for (int slice = 0; slice < 16; ++slice) {
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* pixel = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x, pixel += 4) {
+                const int colour = slice << 20 | (y / 2) << 10 | (x / 2);
+                pixel[0] = uchar(colour >> 16);
+                pixel[1] = uchar(colour >> 8);
+                pixel[2] = uchar(colour);
+                pixel[3] = 255;
+            }
+        }
+        ASSERT_TRUE(convertRgbaToYuv420(image, yuv));
+        for (int block = 0; block < blocksPerSide * blocksPerSide; ++block) {
+            const int colour = slice << 20 | block;
+            const ReferenceSamples expected = referenceSamples(colour >> 16, (colour >> 8) & 255, colour & 255);
+            const int topLeft = (block / blocksPerSide) * 2 * image.width() + (block % blocksPerSide) * 2;
+            const Yuv got{byteAt(yuv.yData, topLeft), byteAt(yuv.uData, block), byteAt(yuv.vData, block)};
+            const int yBelowRight = byteAt(yuv.yData, topLeft + image.width() + 1);
+            if (!(got == Yuv{expected.y, expected.u, expected.v}) || yBelowRight != expected.y) {
+                FAIL() << "colour 0x" << std::hex << colour << std::dec << ": got " << ::testing::PrintToString(got)
+                       << " and Y " << yBelowRight << " below right, expected Y " << expected.y << " U "
+                       << expected.u << " V " << expected.v;
+            }
+        }
+    }
+}
+
 // The renderer's private conversion is the one tested above.
 TEST(RgbaToYuv420, RendererConversionGivesTheSameBytes)
 {
