@@ -77,21 +77,25 @@ Yuv samplesOf(QColor colour)
     if (actual.width != expected.width || actual.height != expected.height)
         return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", expected "
                                              << expected.width << "x" << expected.height;
-    const std::pair<const char*, std::pair<const QByteArray*, const QByteArray*> > planes[] = {
-        {"Y", {&actual.yData, &expected.yData}},
-        {"U", {&actual.uData, &expected.uData}},
-        {"V", {&actual.vData, &expected.vData}},
+    struct PlanePair
+    {
+        const char* name;
+        const QByteArray& got;
+        const QByteArray& want;
     };
-    for (const auto& plane : planes) {
-        const QByteArray& got = *plane.second.first;
-        const QByteArray& want = *plane.second.second;
-        if (got.size() != want.size())
+    const PlanePair planes[] = {
+        {"Y", actual.yData, expected.yData},
+        {"U", actual.uData, expected.uData},
+        {"V", actual.vData, expected.vData},
+    };
+    for (const PlanePair& plane : planes) {
+        if (plane.got.size() != plane.want.size())
             return ::testing::AssertionFailure()
-                   << plane.first << " plane holds " << got.size() << " bytes, expected " << want.size();
-        for (int i = 0; i < got.size(); ++i) {
-            if (got.at(i) != want.at(i))
-                return ::testing::AssertionFailure() << plane.first << "[" << i << "] is " << byteAt(got, i)
-                                                     << ", expected " << byteAt(want, i);
+                   << plane.name << " plane holds " << plane.got.size() << " bytes, expected " << plane.want.size();
+        for (int i = 0; i < plane.got.size(); ++i) {
+            if (plane.got.at(i) != plane.want.at(i))
+                return ::testing::AssertionFailure() << plane.name << "[" << i << "] is " << byteAt(plane.got, i)
+                                                     << ", expected " << byteAt(plane.want, i);
         }
     }
     return ::testing::AssertionSuccess();
