@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "FrameArrival.h"
 #include "FrameRing.h"
+#include "ReferenceYuvWidget.h"
 #include "WindowSetup.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
@@ -11,25 +12,53 @@
 #include <QCoreApplication>
 #include <QOpenGLWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int warmUpFrames = 10;
-// Enough frames to tell the ring apart and fit the smallest ring.
+// Enough distinct frames without the full ring's set-up time.
 constexpr std::size_t ringBytes = 64u << 20;
 
 int countKnownAllocations()
 {
-    const std::uint64_t before = AllocationCounter::count();
+    const AllocationCounter::Counts before = AllocationCounter::count();
     {
         AllocationCounter::Scope scope;
         auto number = std::make_unique<int>(1);
         QByteArray bytes(64, char(*number));
         bytes.detach();
     }
-    return int(AllocationCounter::count() - before);
+    return int((AllocationCounter::count() - before).total);
 }
+
+class Tally
+{
+public:
+    void count(const std::function<void()>& work)
+    {
+        const AllocationCounter::Counts before = AllocationCounter::count();
+        {
+            AllocationCounter::Scope scope;
+            work();
+        }
+        const AllocationCounter::Counts made = AllocationCounter::count() - before;
+        m_sum.total += made.total;
+        m_sum.program += made.program;
+        m_sum.qt += made.qt;
+        m_sum.glDriver += made.glDriver;
+    }
+
+    AllocationCheck::PerFrame perFrame(int frames) const
+    {
+        return { double(m_sum.total) / frames, double(m_sum.program) / frames, double(m_sum.qt) / frames,
+                 double(m_sum.glDriver) / frames };
+    }
+
+private:
+    AllocationCounter::Counts m_sum;
+};
 
 } // namespace
 
@@ -37,37 +66,39 @@ AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival&
 {
     AllocationCheck check;
     check.hookSelfTest = countKnownAllocations();
-
     FrameRing ring(size, ringBytes);
+
     QWidget* widget = createOpenGLWidget(nullptr);
     auto* glWidget = qobject_cast<QOpenGLWidget*>(widget);
     WindowSetup::showAtSize(widget, size);
-    for (int index = 0; index < warmUpFrames; ++index) {
-        refreshYUV420Image(widget, &ring.yuv(index));
-        arrival.repaintGL(glWidget);
-    }
-
-    std::uint64_t refreshAllocations = 0;
-    std::uint64_t repaintAllocations = 0;
-    for (int index = warmUpFrames; index < warmUpFrames + frames; ++index) {
+    Tally refresh;
+    Tally repaint;
+    for (int index = 0; index < warmUpFrames + frames; ++index) {
         Image_YUV420P& frame = ring.yuv(index);
-        std::uint64_t before = AllocationCounter::count();
-        {
-            AllocationCounter::Scope scope;
+        if (index < warmUpFrames) {
             refreshYUV420Image(widget, &frame);
-        }
-        refreshAllocations += AllocationCounter::count() - before;
-        before = AllocationCounter::count();
-        {
-            AllocationCounter::Scope scope;
             arrival.repaintGL(glWidget);
+            continue;
         }
-        repaintAllocations += AllocationCounter::count() - before;
+        refresh.count([&] { refreshYUV420Image(widget, &frame); });
+        repaint.count([&] { arrival.repaintGL(glWidget); });
     }
     destroyOpenGLWidget(widget);
+
+    ReferenceYuvWidget reference(size);
+    WindowSetup::showAtSize(&reference, size);
+    Tally upload;
+    for (int index = 0; index < warmUpFrames + frames; ++index) {
+        if (index < warmUpFrames)
+            reference.upload(ring.yuv(index));
+        else
+            upload.count([&] { reference.upload(ring.yuv(index)); });
+        arrival.repaintGL(&reference);
+    }
     QCoreApplication::processEvents();
 
-    check.perRefresh = double(refreshAllocations) / frames;
-    check.perRepaint = double(repaintAllocations) / frames;
+    check.refresh = refresh.perFrame(frames);
+    check.repaint = repaint.perFrame(frames);
+    check.referenceUpload = upload.perFrame(frames);
     return check;
 }

@@ -29,10 +29,15 @@ QString report(const ResultTable& table, QSize size, const AllocationCheck* allo
                 table.ratio(size, refresh, QString::fromLatin1(PathNames::floorYuv)), 2.0);
     out += line(QStringLiteral("library refresh call / SDL_UpdateYUVTexture"),
                 table.ratio(size, refresh, QString::fromLatin1(PathNames::sdlUpdate)), 1.0);
-    if (allocations)
-        out += QStringLiteral("  heap allocations per steady-state refreshYUV420Image: %1 (target 0) %2\n")
-                   .arg(allocations->perRefresh, 0, 'f', 2)
-                   .arg(allocations->perRefresh == 0 ? QStringLiteral("MET") : QStringLiteral("MISSED"));
+    if (allocations) {
+        const double total = allocations->refresh.total;
+        const double belowGL = allocations->refresh.glDriver;
+        out += QStringLiteral("  heap allocations per steady-state refreshYUV420Image: %1 (target 0) %2; %3 of "
+                              "them below GL, in the driver\n")
+                   .arg(total, 0, 'f', 2)
+                   .arg(total == 0 ? QStringLiteral("MET") : QStringLiteral("MISSED"))
+                   .arg(belowGL, 0, 'f', 2);
+    }
     return out;
 }
 

@@ -113,6 +113,26 @@ QString machineText(const GLInfo& gl)
         .arg(ringBytes() >> 20);
 }
 
+QString allocationText(const AllocationCheck& check, QSize size, int frames)
+{
+    const auto line = [](const char* what, const AllocationCheck::PerFrame& counts) {
+        return QStringLiteral("  %1: %2 (in code linked into this program %3, Qt %4, GL driver %5)\n")
+            .arg(QLatin1String(what))
+            .arg(counts.total, 0, 'f', 2)
+            .arg(counts.program, 0, 'f', 2)
+            .arg(counts.qt, 0, 'f', 2)
+            .arg(counts.glDriver, 0, 'f', 2);
+    };
+    return QStringLiteral("Heap allocations per steady-state frame at %1x%2 over %3 frames, GUI thread, by "
+                          "caller (hook self-test counted %4 of 2):\n")
+               .arg(size.width())
+               .arg(size.height())
+               .arg(frames)
+               .arg(check.hookSelfTest)
+        + line("refreshYUV420Image", check.refresh) + line("reference upload (3 x glTexSubImage2D)", check.referenceUpload)
+        + line("repaint + wait after refreshYUV420Image", check.repaint);
+}
+
 PathList makePaths(const FrameArrival& arrival)
 {
     PathList paths;
@@ -156,10 +176,7 @@ int main(int argc, char* argv[])
     if (options->allocations) {
         const QSize size = options->sizes.contains(targetSize) ? targetSize : options->sizes.first();
         allocations = AllocationCheck::run(size, options->frames, arrival);
-        std::printf("Heap allocations per frame at %dx%d over %d frames (GUI thread; hook self-test counted %d of 2):\n"
-                    "  refreshYUV420Image: %.2f\n  repaint + wait (Qt composition and GL driver): %.2f\n\n",
-                    size.width(), size.height(), options->frames, allocations->hookSelfTest,
-                    allocations->perRefresh, allocations->perRepaint);
+        std::printf("%s\n", qPrintable(allocationText(*allocations, size, options->frames)));
     }
     if (!options->timing)
         return allocations->hookSelfTest == 2 ? 0 : 1;
