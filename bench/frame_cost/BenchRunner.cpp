@@ -19,8 +19,9 @@ int warmUpFrames(int frames)
 
 } // namespace
 
-BenchRunner::BenchRunner(int frames, std::size_t ringBytes)
+BenchRunner::BenchRunner(int frames, int rounds, std::size_t ringBytes)
     : m_frames(frames)
+    , m_rounds(rounds)
     , m_ringBytes(ringBytes)
 {
 }
@@ -32,13 +33,31 @@ ResultTable BenchRunner::run(const QVector<QSize>& sizes, const std::function<Pa
         FrameRing ring(size, m_ringBytes);
         std::fprintf(stderr, "%dx%d: ring of %d frames, %.0f MiB\n", size.width(), size.height(),
                      ring.yuvCount(), double(ring.totalYuvBytes()) / (1 << 20));
-        for (const std::unique_ptr<FramePath>& path : makePaths())
-            table.add(measure(*path, ring));
+        const PathList paths = makePaths();
+        std::vector<FrameTimer> timers;
+        std::vector<QString> evidence(paths.size());
+        for (const std::unique_ptr<FramePath>& path : paths)
+            timers.emplace_back(path->frameCount(m_frames));
+        for (int round = 0; round < m_rounds; ++round) {
+            for (std::size_t at = 0; at < paths.size(); ++at) {
+                FramePath& path = *paths[at];
+                const int total = path.frameCount(m_frames);
+                const int frames = total / m_rounds + (round < total % m_rounds ? 1 : 0);
+                if (frames > 0)
+                    evidence[at] = runRound(path, ring, frames, timers[at]);
+            }
+        }
+        for (std::size_t at = 0; at < paths.size(); ++at) {
+            const FrameCost cost = timers[at].cost();
+            std::fprintf(stderr, "  %-40s %4d frames  median %8.3f ms  p95 %8.3f ms  cpu %8.3f ms\n",
+                         qPrintable(paths[at]->name()), cost.frames, cost.medianMs, cost.p95Ms, cost.cpuMsPerFrame);
+            table.add({ size, paths[at]->name(), paths[at]->input(), cost, evidence[at] });
+        }
     }
     return table;
 }
 
-ResultTable::Row BenchRunner::measure(FramePath& path, FrameRing& ring) const
+QString BenchRunner::runRound(FramePath& path, FrameRing& ring, int frames, FrameTimer& timer) const
 {
     if (path.input() == FrameInput::Rgba)
         ring.rgba(0);
@@ -47,22 +66,18 @@ ResultTable::Row BenchRunner::measure(FramePath& path, FrameRing& ring) const
     for (int index = 0; index < warmUp; ++index)
         path.pushFrame(ring, index);
 
-    const int frames = path.frameCount(m_frames);
-    FrameTimer timer(frames);
+    // Start each round elsewhere in the ring, so rounds do not replay the same frames.
+    const int first = warmUp + timer.cost().frames;
     timer.startRun();
-    for (int index = warmUp; index < warmUp + frames; ++index) {
+    for (int index = first; index < first + frames; ++index) {
         timer.startFrame();
         path.pushFrame(ring, index);
         timer.endFrame();
     }
-    const FrameCost cost = timer.endRun();
+    timer.endRun();
     const QString evidence = path.evidence();
     path.tearDown();
     // Let deferred deletions and window unmapping finish outside any timed run.
     QCoreApplication::processEvents();
-
-    std::fprintf(stderr, "  %-40s %4d frames  median %8.3f ms  p95 %8.3f ms  cpu %8.3f ms%s%s\n",
-                 qPrintable(path.name()), cost.frames, cost.medianMs, cost.p95Ms, cost.cpuMsPerFrame,
-                 evidence.isEmpty() ? "" : "  | ", qPrintable(evidence));
-    return { ring.size(), path.name(), path.input(), cost, evidence };
+    return evidence;
 }

@@ -14,18 +14,22 @@ class FramePath;
 
 using PathList = std::vector<std::unique_ptr<FramePath>>;
 
-// Runs every path at every size over one ring of frames per size: set-up,
-// untimed warm-up frames, then the timed frames.
+// Runs every path at every size over one ring of frames per size. Each path's
+// frames are split over several rounds, every round visiting all paths in
+// turn (set-up, untimed warm-up, timed frames, tear-down), so that a change in
+// the machine's load during the run hits all paths alike.
 class BenchRunner
 {
 public:
-    BenchRunner(int frames, std::size_t ringBytes);
+    BenchRunner(int frames, int rounds, std::size_t ringBytes);
 
     ResultTable run(const QVector<QSize>& sizes, const std::function<PathList()>& makePaths) const;
 
 private:
-    ResultTable::Row measure(FramePath& path, class FrameRing& ring) const;
+    // One round of `path`: `frames` timed frames into `timer`. Returns its evidence.
+    QString runRound(FramePath& path, class FrameRing& ring, int frames, class FrameTimer& timer) const;
 
     int m_frames;
+    int m_rounds;
     std::size_t m_ringBytes;
 };

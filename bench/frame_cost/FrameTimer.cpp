@@ -34,7 +34,6 @@ std::int64_t FrameTimer::processCpuNs()
 
 void FrameTimer::startRun()
 {
-    m_frameNs.clear();
     m_cpuStart = processCpuNs();
 }
 
@@ -55,9 +54,13 @@ double FrameTimer::percentileMs(const QVector<std::int64_t>& sortedNs, double fr
     return double(sortedNs.at(rank - 1)) / nsPerMs;
 }
 
-FrameCost FrameTimer::endRun()
+void FrameTimer::endRun()
 {
-    const std::int64_t cpuNs = processCpuNs() - m_cpuStart;
+    m_cpuNs += processCpuNs() - m_cpuStart;
+}
+
+FrameCost FrameTimer::cost() const
+{
     FrameCost cost;
     cost.frames = m_frameNs.size();
     if (cost.frames == 0)
@@ -66,6 +69,6 @@ FrameCost FrameTimer::endRun()
     std::sort(sorted.begin(), sorted.end());
     cost.medianMs = percentileMs(sorted, 0.5);
     cost.p95Ms = percentileMs(sorted, 0.95);
-    cost.cpuMsPerFrame = double(cpuNs) / nsPerMs / cost.frames;
+    cost.cpuMsPerFrame = double(m_cpuNs) / nsPerMs / cost.frames;
     return cost;
 }

@@ -15,7 +15,8 @@ struct FrameCost
     double cpuMsPerFrame = 0;
 };
 
-// Times a run of frames: wall clock per frame, process CPU time over the run.
+// Times frames, in one or more runs: wall clock per frame, process CPU time
+// over the runs (what happens between runs is not counted).
 class FrameTimer
 {
 public:
@@ -24,7 +25,8 @@ public:
     void startRun();
     void startFrame();
     void endFrame();
-    FrameCost endRun();
+    void endRun();
+    FrameCost cost() const;
 
 private:
     static std::int64_t wallNs();
@@ -34,4 +36,5 @@ private:
     QVector<std::int64_t> m_frameNs;
     std::int64_t m_frameStart = 0;
     std::int64_t m_cpuStart = 0;
+    std::int64_t m_cpuNs = 0;
 };

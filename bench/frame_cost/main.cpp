@@ -33,6 +33,7 @@ const QSize targetSize(1920, 1080);
 struct Options
 {
     int frames = 300;
+    int rounds = 3;
     QVector<QSize> sizes;
     QString outDir;
     bool timing = true;
@@ -52,13 +53,19 @@ std::optional<Options> parse(const QCoreApplication& app)
                                  QStringLiteral("dir"), QStringLiteral("."));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("all, timing or allocations."),
                                   QStringLiteral("mode"), QStringLiteral("all"));
-    parser.addOptions({ frames, sizes, out, mode });
+    const QCommandLineOption rounds(QStringLiteral("rounds"),
+                                    QStringLiteral("Rounds over all paths that the frames are split into."),
+                                    QStringLiteral("n"), QStringLiteral("3"));
+    parser.addOptions({ frames, rounds, sizes, out, mode });
     parser.process(app);
 
     Options options;
     bool ok = false;
     options.frames = parser.value(frames).toInt(&ok);
     if (!ok || options.frames < 1)
+        return std::nullopt;
+    options.rounds = parser.value(rounds).toInt(&ok);
+    if (!ok || options.rounds < 1)
         return std::nullopt;
     for (const QString& text : parser.value(sizes).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = text.split(QLatin1Char('x'));
@@ -182,7 +189,7 @@ int main(int argc, char* argv[])
         return allocations->hookSelfTest == 2 ? 0 : 1;
 
     const ResultTable table =
-        BenchRunner(options->frames, ringBytes()).run(options->sizes, [&] { return makePaths(arrival); });
+        BenchRunner(options->frames, options->rounds, ringBytes()).run(options->sizes, [&] { return makePaths(arrival); });
     std::printf("%s\n", qPrintable(table.text()));
     std::printf("Evidence that frames reached the window:\n");
     for (const ResultTable::Row& row : table.rows())
@@ -195,8 +202,9 @@ int main(int argc, char* argv[])
     QDir().mkpath(options->outDir);
     const QString csv = QDir(options->outDir).filePath(QStringLiteral("frame_cost.csv"));
     const QString png = QDir(options->outDir).filePath(QStringLiteral("frame_cost.png"));
-    const QString title = QStringLiteral("frame_cost, %1 frames per path; %2")
+    const QString title = QStringLiteral("frame_cost, %1 frames per path in %2 rounds; %3")
                               .arg(options->frames)
+                              .arg(options->rounds)
                               .arg(machine.section(QLatin1Char('\n'), 1, 1));
     const bool written = table.writeCsv(csv) && BarChart::writePng(table, title, png);
     std::printf("\n%s %s and %s\n", written ? "wrote" : "could not write", qPrintable(csv), qPrintable(png));
