@@ -4,9 +4,52 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QOpenGLPixelTransferOptions>
-
 namespace TextureStorage {
+namespace {
+
+// The whole unpack state that QOpenGLTexture::setData sets and restores
+// around an upload with transfer options. Held and applied here directly:
+// QOpenGLPixelTransferOptions allocates on the heap each time it is made, and
+// setData makes two per upload.
+struct UnpackState
+{
+    GLint alignment = 4;
+    GLint rowLength = 0;
+    GLint skipRows = 0;
+    GLint skipPixels = 0;
+    GLint imageHeight = 0;
+    GLint skipImages = 0;
+    GLint swapBytes = GL_FALSE;
+    GLint lsbFirst = GL_FALSE;
+
+    static UnpackState read(QOpenGLFunctions* gl)
+    {
+        UnpackState state;
+        gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &state.alignment);
+        gl->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &state.rowLength);
+        gl->glGetIntegerv(GL_UNPACK_SKIP_ROWS, &state.skipRows);
+        gl->glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &state.skipPixels);
+        gl->glGetIntegerv(GL_UNPACK_IMAGE_HEIGHT, &state.imageHeight);
+        gl->glGetIntegerv(GL_UNPACK_SKIP_IMAGES, &state.skipImages);
+        gl->glGetIntegerv(GL_UNPACK_SWAP_BYTES, &state.swapBytes);
+        gl->glGetIntegerv(GL_UNPACK_LSB_FIRST, &state.lsbFirst);
+        return state;
+    }
+
+    void apply(QOpenGLFunctions* gl) const
+    {
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+        gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+        gl->glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, imageHeight);
+        gl->glPixelStorei(GL_UNPACK_SKIP_IMAGES, skipImages);
+        gl->glPixelStorei(GL_UNPACK_SWAP_BYTES, swapBytes);
+        gl->glPixelStorei(GL_UNPACK_LSB_FIRST, lsbFirst);
+    }
+};
+
+} // namespace
 
 bool fitsMaxSize(int width, int height)
 {
@@ -42,10 +85,21 @@ void reallocate(QOpenGLTexture* texture, int width, int height, QOpenGLTexture::
 void upload(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, const void* data, int rowLength,
             int alignment)
 {
-    QOpenGLPixelTransferOptions options;
-    options.setAlignment(alignment);
-    options.setRowLength(rowLength);
-    texture->setData(format, QOpenGLTexture::UInt8, data, &options);
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    const UnpackState previous = UnpackState::read(gl);
+    GLint previousTexture = 0;
+    gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+
+    UnpackState forUpload;
+    forUpload.alignment = alignment;
+    forUpload.rowLength = rowLength;
+    forUpload.apply(gl);
+    gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), GLenum(format),
+                        GL_UNSIGNED_BYTE, data);
+    gl->glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+    previous.apply(gl);
+
     texture->generateMipMaps();
 }
 

@@ -1,0 +1,139 @@
+#include "AllocationCounter.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <execinfo.h>
+
+// glibc's own allocator under its internal names.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+}
+
+namespace {
+
+thread_local bool counting = false;
+thread_local AllocationCounter::Counts allocations;
+
+bool inAllocatorLibrary(const char* file)
+{
+    return std::strstr(file, "libstdc++") || std::strstr(file, "/libc.so");
+}
+
+bool inGLDriver(const char* file)
+{
+    return std::strstr(file, "/dri/") || std::strstr(file, "libGL") || std::strstr(file, "libglapi")
+        || std::strstr(file, "libLLVM");
+}
+
+// The first caller outside operator new decides. Inlined into the allocator
+// entry points, so the first frame that backtrace() reports is one of them.
+inline __attribute__((always_inline)) void classifyCaller()
+{
+    constexpr int depth = 8;
+    void* frames[depth];
+    const int count = backtrace(frames, depth);
+    for (int frame = 1; frame < count; ++frame) {
+        Dl_info info{};
+        if (!dladdr(frames[frame], &info) || !info.dli_fname || inAllocatorLibrary(info.dli_fname))
+            continue;
+        if (inGLDriver(info.dli_fname))
+            ++allocations.glDriver;
+        else if (std::strstr(info.dli_fname, "libQt5"))
+            ++allocations.qt;
+        else
+            ++allocations.program;
+        return;
+    }
+}
+
+inline __attribute__((always_inline)) void noteAllocation()
+{
+    if (!counting)
+        return;
+    ++allocations.total;
+    // Unwinding may allocate on first use; those are not the caller's.
+    counting = false;
+    classifyCaller();
+    counting = true;
+}
+
+} // namespace
+
+namespace AllocationCounter {
+
+Scope::Scope()
+{
+    counting = true;
+}
+
+Scope::~Scope()
+{
+    counting = false;
+}
+
+Counts Counts::operator-(const Counts& earlier) const
+{
+    Counts difference;
+    difference.total = total - earlier.total;
+    difference.program = program - earlier.program;
+    difference.qt = qt - earlier.qt;
+    difference.glDriver = glDriver - earlier.glDriver;
+    return difference;
+}
+
+Counts count()
+{
+    return allocations;
+}
+
+} // namespace AllocationCounter
+
+extern "C" {
+
+void* malloc(std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* pointer, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc(pointer, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t size)
+{
+    noteAllocation();
+    void* pointer = __libc_memalign(alignment, size);
+    if (!pointer)
+        return ENOMEM;
+    *out = pointer;
+    return 0;
+}
+
+} // extern "C"

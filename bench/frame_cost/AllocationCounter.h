@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+// Counts heap allocations (malloc and its relatives, which operator new and
+// Qt's containers end in) made on the calling thread while a Scope is alive,
+// by the code that asked for them. The program replaces the C library's
+// allocator entry points for this; they cost one thread-local test when no
+// Scope is open.
+namespace AllocationCounter {
+
+struct Counts
+{
+    std::uint64_t total = 0;
+    // Asked for by code linked into this program (the library's objects).
+    std::uint64_t program = 0;
+    std::uint64_t qt = 0;
+    // Mesa and libglvnd, below the GL calls.
+    std::uint64_t glDriver = 0;
+
+    Counts operator-(const Counts& earlier) const;
+};
+
+class Scope
+{
+public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+// Allocations counted on this thread since the program started.
+Counts count();
+
+} // namespace AllocationCounter

@@ -1,0 +1,212 @@
+// frame_cost: what one frame costs on screen through this library, the plain
+// QOpenGLWidget technique, SDL2's renderer and Qt's raster path, in one run.
+#include "AllocationCheck.h"
+#include "BarChart.h"
+#include "BenchRunner.h"
+#include "FloorPath.h"
+#include "FrameArrival.h"
+#include "GLInfo.h"
+#include "LibraryPaths.h"
+#include "RasterPath.h"
+#include "ReferencePath.h"
+#include "SdlPath.h"
+#include "Targets.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QScreen>
+#include <QSurfaceFormat>
+
+#include <SDL.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace {
+
+const QSize targetSize(1920, 1080);
+
+struct Options
+{
+    int frames = 300;
+    int rounds = 3;
+    QVector<QSize> sizes;
+    QString outDir;
+    bool timing = true;
+    bool allocations = true;
+};
+
+std::optional<Options> parse(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Cost of a frame on screen, per path, as ratios."));
+    parser.addHelpOption();
+    const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Timed frames per path and size."),
+                                    QStringLiteral("n"), QStringLiteral("300"));
+    const QCommandLineOption sizes(QStringLiteral("sizes"), QStringLiteral("Comma-separated WxH list."),
+                                   QStringLiteral("list"), QStringLiteral("1280x720,1920x1080,3840x2160"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder for frame_cost.csv and frame_cost.png."),
+                                 QStringLiteral("dir"), QStringLiteral("."));
+    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("all, timing or allocations."),
+                                  QStringLiteral("mode"), QStringLiteral("all"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"),
+                                    QStringLiteral("Rounds over all paths that the frames are split into."),
+                                    QStringLiteral("n"), QStringLiteral("3"));
+    parser.addOptions({ frames, rounds, sizes, out, mode });
+    parser.process(app);
+
+    Options options;
+    bool ok = false;
+    options.frames = parser.value(frames).toInt(&ok);
+    if (!ok || options.frames < 1)
+        return std::nullopt;
+    options.rounds = parser.value(rounds).toInt(&ok);
+    if (!ok || options.rounds < 1)
+        return std::nullopt;
+    for (const QString& text : parser.value(sizes).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = text.split(QLatin1Char('x'));
+        const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+        // Chroma planes of W/2 x H/2 cover the frame only for even sizes.
+        if (size.isEmpty() || size.width() % 2 || size.height() % 2)
+            return std::nullopt;
+        options.sizes.append(size);
+    }
+    options.outDir = parser.value(out);
+    const QString modeText = parser.value(mode);
+    options.timing = modeText != QLatin1String("allocations");
+    options.allocations = modeText != QLatin1String("timing");
+    if (options.sizes.isEmpty() || !(options.timing || options.allocations)
+        || !QStringList{ "all", "timing", "allocations" }.contains(modeText))
+        return std::nullopt;
+    return options;
+}
+
+// Larger than the last-level cache twice over, so every frame comes from memory.
+std::size_t ringBytes()
+{
+    const long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    return std::max<std::size_t>(64u << 20, 2 * std::size_t(cache > 0 ? cache : 0));
+}
+
+int coresAvailable()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+QString machineText(const GLInfo& gl)
+{
+    SDL_version sdl;
+    SDL_GetVersion(&sdl);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return QStringLiteral("cores: %1 (hardware_concurrency %2)\nGL renderer: %3\nGL version: %4\n"
+                          "Qt %5, SDL %6.%7.%8, screen %9x%10\n"
+                          "library: linked as its object files (OpenGLWidgetObjects); the YUV and RGBA paths call "
+                          "the exported C functions, testShowYUV420Image is called on PlayerGLWidget\n"
+                          "frame ring: %11 MiB per size; CPU time: CLOCK_PROCESS_CPUTIME_ID, all threads of this "
+                          "process (not the X server)\n")
+        .arg(coresAvailable())
+        .arg(std::thread::hardware_concurrency())
+        .arg(gl.renderer, gl.version, QString::fromLatin1(qVersion()))
+        .arg(sdl.major)
+        .arg(sdl.minor)
+        .arg(sdl.patch)
+        .arg(screen ? screen->size().width() : 0)
+        .arg(screen ? screen->size().height() : 0)
+        .arg(ringBytes() >> 20);
+}
+
+QString allocationText(const AllocationCheck& check, QSize size, int frames)
+{
+    const auto line = [](const char* what, const AllocationCheck::PerFrame& counts) {
+        return QStringLiteral("  %1: %2 (in code linked into this program %3, Qt %4, GL driver %5)\n")
+            .arg(QLatin1String(what))
+            .arg(counts.total, 0, 'f', 2)
+            .arg(counts.program, 0, 'f', 2)
+            .arg(counts.qt, 0, 'f', 2)
+            .arg(counts.glDriver, 0, 'f', 2);
+    };
+    return QStringLiteral("Heap allocations per steady-state frame at %1x%2 over %3 frames, GUI thread, by "
+                          "caller (hook self-test counted %4 of 2):\n")
+               .arg(size.width())
+               .arg(size.height())
+               .arg(frames)
+               .arg(check.hookSelfTest)
+        + line("refreshYUV420Image", check.refresh) + line("reference upload (3 x glTexSubImage2D)", check.referenceUpload)
+        + line("repaint + wait after refreshYUV420Image", check.repaint);
+}
+
+PathList makePaths(const FrameArrival& arrival)
+{
+    PathList paths;
+    paths.push_back(std::make_unique<FloorPath>(FrameInput::Yuv420));
+    paths.push_back(std::make_unique<FloorPath>(FrameInput::Rgba));
+    paths.push_back(std::make_unique<LibraryYuvPath>(arrival, LibraryYuvPath::Mode::RefreshAndRepaint));
+    paths.push_back(std::make_unique<LibraryYuvPath>(arrival, LibraryYuvPath::Mode::RefreshOnly));
+    paths.push_back(std::make_unique<LibraryRgbaPath>(arrival, LibraryRgbaPath::Source::Rgba8888));
+    paths.push_back(std::make_unique<LibraryRgbaPath>(arrival, LibraryRgbaPath::Source::ConvertedFromYuv));
+    paths.push_back(std::make_unique<LibraryTestShowPath>(arrival));
+    paths.push_back(std::make_unique<ReferencePath>(arrival));
+    paths.push_back(std::make_unique<RasterPath>(arrival));
+    // Last: SDL keeps its own idea of the current GL context.
+    paths.push_back(std::make_unique<SdlPath>(SdlPath::Mode::UpdateCopyPresent));
+    paths.push_back(std::make_unique<SdlPath>(SdlPath::Mode::UpdateOnly));
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    // Like SDL's renderer here: no wait for a vertical blank.
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    QApplication app(argc, argv);
+
+    const std::optional<Options> options = parse(app);
+    if (!options) {
+        std::fprintf(stderr, "bad arguments; see --help\n");
+        return 2;
+    }
+    const QString machine = machineText(GLInfo::query());
+    std::printf("%s\n", qPrintable(machine));
+    const FrameArrival arrival = FrameArrival::forQt();
+
+    std::optional<AllocationCheck> allocations;
+    if (options->allocations) {
+        const QSize size = options->sizes.contains(targetSize) ? targetSize : options->sizes.first();
+        allocations = AllocationCheck::run(size, options->frames, arrival);
+        std::printf("%s\n", qPrintable(allocationText(*allocations, size, options->frames)));
+    }
+    if (!options->timing)
+        return allocations->hookSelfTest == 2 ? 0 : 1;
+
+    const ResultTable table =
+        BenchRunner(options->frames, options->rounds, ringBytes()).run(options->sizes, [&] { return makePaths(arrival); });
+    std::printf("%s\n", qPrintable(table.text()));
+    std::printf("Evidence that frames reached the window:\n");
+    for (const ResultTable::Row& row : table.rows())
+        if (!row.evidence.isEmpty())
+            std::printf("  %dx%d %s: %s\n", row.size.width(), row.size.height(), qPrintable(row.path),
+                        qPrintable(row.evidence));
+    if (options->sizes.contains(targetSize))
+        std::printf("\n%s", qPrintable(Targets::report(table, targetSize, allocations ? &*allocations : nullptr)));
+
+    QDir().mkpath(options->outDir);
+    const QString csv = QDir(options->outDir).filePath(QStringLiteral("frame_cost.csv"));
+    const QString png = QDir(options->outDir).filePath(QStringLiteral("frame_cost.png"));
+    const QString title = QStringLiteral("frame_cost, %1 frames per path in %2 rounds; %3")
+                              .arg(options->frames)
+                              .arg(options->rounds)
+                              .arg(machine.section(QLatin1Char('\n'), 1, 1));
+    const bool written = table.writeCsv(csv) && BarChart::writePng(table, title, png);
+    std::printf("\n%s %s and %s\n", written ? "wrote" : "could not write", qPrintable(csv), qPrintable(png));
+    return written ? 0 : 1;
+}
