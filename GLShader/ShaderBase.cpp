@@ -182,7 +182,7 @@ void ShaderBase::useShader()
     }
 }
 
-void ShaderBase::printGLerror(std::string functionName)
+void ShaderBase::printGLerror(std::string_view functionName)
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context)

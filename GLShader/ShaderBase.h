@@ -6,7 +6,7 @@
 #include <QString>
 #include <qopengl.h>
 
-#include <string>
+#include <string_view>
 
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
@@ -44,7 +44,9 @@ public:
 
 protected:
     // Reads one pending GL error, if any, and logs it under `functionName`.
-    void printGLerror(std::string functionName);
+    // A view, not a string: the per-frame labels are too long for a string's
+    // inline buffer, and the upload path must not allocate.
+    void printGLerror(std::string_view functionName);
 
     QByteArray m_vertexShaderCode;
     QByteArray m_fragmentShaderCode;

@@ -4,6 +4,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+
 namespace TextureStorage {
 namespace {
 
