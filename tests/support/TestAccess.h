@@ -30,6 +30,10 @@ public:
     static QSize lastSize(const ShaderYUV420& renderer) { return renderer.m_lastYUVSize; }
     static GLuint vao(const ShaderRect& renderer) { return renderer.m_VAO; }
     static GLuint vao(const ShaderYUV420& renderer) { return renderer.m_VAO; }
+    static GLuint vbo(const ShaderRect& renderer) { return renderer.m_VBO; }
+    static GLuint vbo(const ShaderYUV420& renderer) { return renderer.m_VBO; }
+    static GLuint ebo(const ShaderRect& renderer) { return renderer.m_EBO; }
+    static GLuint ebo(const ShaderYUV420& renderer) { return renderer.m_EBO; }
     static const Image_YUV420P& ownFrame(const ShaderYUV420& renderer) { return renderer.m_yuvData; }
     static bool convert(ShaderYUV420& renderer, const QImage& image, Image_YUV420P& out)
     {
