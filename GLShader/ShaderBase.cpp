@@ -81,7 +81,11 @@ bool ShaderBase::compileShader()
     m_shaderProgramObj = new QOpenGLShaderProgram;
     m_shaderProgramObj->addShader(vertexShader.get());
     m_shaderProgramObj->addShader(fragmentShader.get());
-    if (!m_shaderProgramObj->link()) {
+    const bool linked = m_shaderProgramObj->link();
+    // Detach before the shader objects go: the program would otherwise keep
+    // pointers to them (Qt does not notice their deletion).
+    m_shaderProgramObj->removeAllShaders();
+    if (!linked) {
         OGW_ERROR("Failed to link shader program: {}", m_shaderProgramObj->log().toStdString());
         return false;
     }

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+
+#include "GLShader/ShaderBase.h"
 #include <QOpenGLWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -103,4 +106,47 @@ QImage solidImage(QSize size, QColor colour, QImage::Format format)
     QImage image(size, format);
     image.fill(colour);
     return image;
+}
+
+QImage drawToImage(ShaderBase& renderer, QSize size)
+{
+    QOpenGLFramebufferObject target(size);
+    target.bind();
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glViewport(0, 0, size.width(), size.height());
+    const QColor clear = clearColour();
+    f->glClearColor(clear.redF(), clear.greenF(), clear.blueF(), 1.0f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    renderer.useShader();
+    renderer.drawShape();
+    const QImage image = target.toImage();
+    target.release();
+    return image;
+}
+
+namespace {
+
+using ObjectLabel = void (*)(GLenum, GLuint, GLsizei, const GLchar*);
+using GetObjectLabel = void (*)(GLenum, GLuint, GLsizei, GLsizei*, GLchar*);
+const char marker[] = "test-marker";
+
+} // namespace
+
+void markTexture(GLuint textureId)
+{
+    auto label = reinterpret_cast<ObjectLabel>(QOpenGLContext::currentContext()->getProcAddress("glObjectLabel"));
+    ASSERT_NE(label, nullptr);
+    label(GL_TEXTURE, textureId, -1, marker);
+}
+
+bool isMarked(GLuint textureId)
+{
+    auto getLabel =
+        reinterpret_cast<GetObjectLabel>(QOpenGLContext::currentContext()->getProcAddress("glGetObjectLabel"));
+    if (!getLabel)
+        return false;
+    GLchar text[32] = {};
+    GLsizei length = 0;
+    getLabel(GL_TEXTURE, textureId, sizeof(text), &length, text);
+    return qstrcmp(text, marker) == 0;
 }

@@ -53,3 +53,14 @@ QColor clearColour();
 
 // A solid image of `size` in `format`.
 QImage solidImage(QSize size, QColor colour, QImage::Format format = QImage::Format_RGBA8888);
+
+class ShaderBase;
+
+// Binds a fresh framebuffer of `size` in the current context, clears it to
+// the widget's clear colour, lets `renderer` bind and draw, and reads it back.
+QImage drawToImage(ShaderBase& renderer, QSize size);
+
+// Tags a texture object through its debug label, so a test can tell whether
+// the object it finds later is still the same one (names may be reused).
+void markTexture(GLuint textureId);
+bool isMarked(GLuint textureId);

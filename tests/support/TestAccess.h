@@ -6,6 +6,7 @@
 #include "GLShader/ShaderYUV420.h"
 #include "GLWidget/PlayerGLWidget.h"
 
+#include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 
 class RendererTestAccess

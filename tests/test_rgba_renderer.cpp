@@ -1,0 +1,241 @@
+// The RGBA renderer: quad set-up, texture storage life, orientation and row
+// strides, and its refusals.
+#include "GLTestSupport.h"
+#include "LogCapture.h"
+#include "TestAccess.h"
+
+#include <QOpenGLFunctions>
+
+#include <vector>
+
+namespace {
+
+const QString vertexFile = QStringLiteral(":/shaderCode/vertexShaderRGBA.glsl");
+const QString fragmentFile = QStringLiteral(":/shaderCode/fragmentShaderRGBA.glsl");
+
+class RgbaRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.isValid());
+        renderer.initShape();
+        ASSERT_TRUE(renderer.loadShaderCode(vertexFile, fragmentFile));
+        ASSERT_TRUE(renderer.compileShader());
+        ASSERT_TRUE(renderer.initTextures());
+        log.clear();
+    }
+
+    QOpenGLTexture* texture() { return RendererTestAccess::texture(renderer, 0); }
+
+    OffscreenGL gl;
+    LogCapture log;
+    ShaderRect renderer;
+};
+
+// Each column its own colour, so a skewed upload shows as shifted columns.
+QImage columnPattern(QSize size, QImage::Format format = QImage::Format_RGBA8888)
+{
+    QImage image(size, format);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixelColor(x, y, QColor((x * 37) % 256, (x * 91 + y * 7) % 256, (x * 13 + 100) % 256));
+    return image;
+}
+
+::testing::AssertionResult sameImage(const QImage& shown, const QImage& expected)
+{
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            ::testing::AssertionResult near = pixelNear(shown, { x, y }, expected.pixelColor(x, y), 1);
+            if (!near)
+                return near;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(RgbaRendererSetup, InitShapeNeedsACurrentContext)
+{
+    OffscreenGL gl;
+    LogCapture log;
+    gl.context()->doneCurrent();
+    ShaderRect orphan;
+    EXPECT_EQ(orphan.initShape(), 0u);
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].level, spdlog::level::err);
+    EXPECT_EQ(log.records()[0].message, "Failed to get OpenGL functions");
+
+    gl.makeCurrent();
+    ShaderRect renderer;
+    const GLuint vao = renderer.initShape();
+    EXPECT_NE(vao, 0u);
+    EXPECT_EQ(vao, RendererTestAccess::vao(renderer));
+}
+
+TEST_F(RgbaRendererTest, RegistersOneTextureOnUnitZero)
+{
+    const auto& textures = RendererTestAccess::textures(renderer);
+    ASSERT_EQ(textures.size(), 1);
+    EXPECT_EQ(textures.firstKey(), 0);
+    EXPECT_EQ(textures.first().first, QStringLiteral("textureRGBA"));
+}
+
+TEST_F(RgbaRendererTest, RefusedFramesChangeNothing)
+{
+    ASSERT_TRUE(renderer.refreshFrameRGBA(solidImage({ 4, 4 }, Qt::red), 0));
+    markTexture(texture()->textureId());
+    log.clear();
+
+    struct Case
+    {
+        const char* name;
+        QImage image;
+        int unit;
+        spdlog::level::level_enum level;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "null image", QImage(), 0, spdlog::level::warn, "Image is null" },
+        { "unit without texture", solidImage({ 4, 4 }, Qt::blue), 1, spdlog::level::err, "错误的纹理编号:1" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        EXPECT_FALSE(renderer.refreshFrameRGBA(c.image, c.unit));
+        ASSERT_EQ(log.records().size(), 1u) << log.dump();
+        EXPECT_EQ(log.records()[0].level, c.level);
+        EXPECT_EQ(log.records()[0].message, c.message);
+        EXPECT_EQ(RendererTestAccess::lastSize(renderer), QSize(4, 4));
+        EXPECT_TRUE(isMarked(texture()->textureId()));
+        EXPECT_TRUE(pixelNear(drawToImage(renderer, { 4, 4 }), { 1, 1 }, Qt::red));
+    }
+}
+
+TEST_F(RgbaRendererTest, StorageIsRebuiltOnlyWhenTheSizeChanges)
+{
+    struct Step
+    {
+        const char* name;
+        QSize size;
+        bool rebuilt;
+    };
+    const Step steps[] = {
+        { "first frame", { 8, 6 }, true },
+        { "same size", { 8, 6 }, false },
+        { "width alone", { 10, 6 }, true },
+        { "height alone", { 10, 3 }, true },
+        { "same again", { 10, 3 }, false },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (texture()->isCreated())
+            markTexture(texture()->textureId());
+        ASSERT_TRUE(renderer.refreshFrameRGBA(solidImage(step.size, Qt::green), 0));
+        EXPECT_EQ(!isMarked(texture()->textureId()), step.rebuilt);
+        EXPECT_EQ(QSize(texture()->width(), texture()->height()), step.size);
+        EXPECT_EQ(texture()->format(), QOpenGLTexture::RGBA8_UNorm);
+    }
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+    EXPECT_EQ(gl.drainErrors(), 0);
+}
+
+TEST_F(RgbaRendererTest, NullImageKeepsTheSizeSoTheNextFrameReusesStorage)
+{
+    ASSERT_TRUE(renderer.refreshFrameRGBA(solidImage({ 5, 5 }, Qt::red), 0));
+    markTexture(texture()->textureId());
+    EXPECT_FALSE(renderer.refreshFrameRGBA(QImage(), 0));
+    ASSERT_TRUE(renderer.refreshFrameRGBA(solidImage({ 5, 5 }, Qt::blue), 0));
+    EXPECT_TRUE(isMarked(texture()->textureId()));
+}
+
+TEST_F(RgbaRendererTest, SamplingSetupSurvivesTheStorageRebuild)
+{
+    ASSERT_TRUE(renderer.refreshFrameRGBA(solidImage({ 4, 4 }, Qt::red), 0));
+    texture()->bind();
+    GLint minFilter = 0;
+    GLint magFilter = 0;
+    GLint wrap = 0;
+    QOpenGLFunctions* f = gl.context()->functions();
+    f->glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    f->glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    f->glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    EXPECT_EQ(wrap, GL_REPEAT);
+}
+
+TEST_F(RgbaRendererTest, NothingIsDrawnBeforeTheFirstFrame)
+{
+    const QImage shown = drawToImage(renderer, { 6, 6 });
+    EXPECT_TRUE(pixelNear(shown, { 3, 3 }, clearColour()));
+}
+
+TEST_F(RgbaRendererTest, TopRowIsShownAtTheTop)
+{
+    QImage image(4, 4, QImage::Format_RGBA8888);
+    image.fill(Qt::blue);
+    for (int x = 0; x < 4; ++x)
+        image.setPixelColor(x, 0, Qt::red);
+    ASSERT_TRUE(renderer.refreshFrameRGBA(image, 0));
+    const QImage shown = drawToImage(renderer, { 4, 4 });
+    EXPECT_TRUE(pixelNear(shown, { 1, 0 }, Qt::red));
+    EXPECT_TRUE(pixelNear(shown, { 1, 3 }, Qt::blue));
+}
+
+TEST_F(RgbaRendererTest, RowStridesAreHonoured)
+{
+    const QSize size(7, 5);
+    const QImage pattern = columnPattern(size);
+    // Padding after each row, as a decoder's line size or a sub-image gives.
+    for (int padding : { 0, 12, 4 * 9, 3 }) {
+        SCOPED_TRACE(padding);
+        const int stride = size.width() * 4 + padding;
+        std::vector<uchar> memory(size_t(stride) * size.height() + 4, 0xAB);
+        for (int y = 0; y < size.height(); ++y)
+            memcpy(memory.data() + y * stride, pattern.constScanLine(y), size_t(size.width()) * 4);
+        const QImage strided(memory.data(), size.width(), size.height(), stride, QImage::Format_RGBA8888);
+        ASSERT_EQ(strided.bytesPerLine(), stride);
+
+        ASSERT_TRUE(renderer.refreshFrameRGBA(strided, 0));
+        EXPECT_TRUE(sameImage(drawToImage(renderer, size), pattern));
+    }
+}
+
+TEST_F(RgbaRendererTest, FramesBeyondTheTextureLimitAreRefused)
+{
+    GLint maxSize = 0;
+    gl.context()->functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_TRUE(renderer.refreshFrameRGBA(solidImage({ 4, 4 }, Qt::red), 0));
+    log.clear();
+
+    EXPECT_FALSE(renderer.refreshFrameRGBA(solidImage({ maxSize + 1, 1 }, Qt::blue), 0));
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].level, spdlog::level::err);
+    EXPECT_EQ(log.records()[0].message,
+              fmt::format("Frame size {}x1 exceeds the maximum texture size {}", maxSize + 1, maxSize));
+    EXPECT_EQ(RendererTestAccess::lastSize(renderer), QSize(4, 4));
+    EXPECT_TRUE(pixelNear(drawToImage(renderer, { 4, 4 }), { 1, 1 }, Qt::red));
+    EXPECT_EQ(gl.drainErrors(), 0);
+}
+
+TEST_F(RgbaRendererTest, DestructionReleasesQuadProgramAndTexture)
+{
+    auto* doomed = new ShaderRect;
+    doomed->initShape();
+    ASSERT_TRUE(doomed->loadShaderCode(vertexFile, fragmentFile));
+    ASSERT_TRUE(doomed->compileShader());
+    ASSERT_TRUE(doomed->initTextures());
+    ASSERT_TRUE(doomed->refreshFrameRGBA(solidImage({ 2, 2 }, Qt::red), 0));
+    const GLuint vao = RendererTestAccess::vao(*doomed);
+    const GLuint program = RendererTestAccess::program(*doomed)->programId();
+    const GLuint textureId = RendererTestAccess::texture(*doomed, 0)->textureId();
+
+    delete static_cast<ShaderBase*>(doomed);
+    auto* gl33 = gl.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    ASSERT_NE(gl33, nullptr);
+    EXPECT_FALSE(gl33->glIsVertexArray(vao));
+    EXPECT_FALSE(gl33->glIsProgram(program));
+    EXPECT_FALSE(gl33->glIsTexture(textureId));
+}
