@@ -43,6 +43,7 @@ PlayerGLWidget::PlayerGLWidget(QWidget* parent)
 PlayerGLWidget::~PlayerGLWidget()
 {
     releaseRenderers();
+    handBackContextWhenDestroyed(this);
 }
 
 void PlayerGLWidget::initializeGL()

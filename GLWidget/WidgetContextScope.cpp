@@ -4,6 +4,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QPointer>
 
 WidgetContextScope::WidgetContextScope(QOpenGLWidget* widget)
     : m_widget(widget)
@@ -28,4 +29,18 @@ WidgetContextScope::~WidgetContextScope()
         m_previous->makeCurrent(m_previousSurface);
     else if (QOpenGLContext* current = QOpenGLContext::currentContext())
         current->doneCurrent();
+}
+
+void handBackContextWhenDestroyed(QOpenGLWidget* widget)
+{
+    QOpenGLContext* caller = QOpenGLContext::currentContext();
+    if (!caller || caller == widget->context())
+        return;
+    // destroyed() is emitted by QObject's destructor, after QOpenGLWidget's.
+    QPointer<QOpenGLContext> callerContext(caller);
+    QSurface* callerSurface = caller->surface();
+    QObject::connect(widget, &QObject::destroyed, [callerContext, callerSurface] {
+        if (callerContext)
+            callerContext->makeCurrent(callerSurface);
+    });
 }

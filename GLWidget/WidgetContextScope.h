@@ -26,3 +26,9 @@ private:
     QSurface* m_previousSurface;
     bool m_isCurrent;
 };
+
+// QOpenGLWidget's own destructor makes the widget's context current to free its
+// framebuffer and then leaves no context current at all. Called from a
+// subclass destructor, this makes the context that is current now (the
+// host's) current again once the widget is completely destroyed.
+void handBackContextWhenDestroyed(QOpenGLWidget* widget);

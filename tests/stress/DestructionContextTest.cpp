@@ -1,0 +1,70 @@
+// Whichever way a shown widget is destroyed, the context the host had current
+// before is current again once the widget is gone.
+
+#include "GLTestSupport.h"
+#include "LogCapture.h"
+
+#include <OpenGLWidget/OpenGLWidgetAPI.h>
+
+#include <QOpenGLContext>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+struct DestructionCase
+{
+    const char* name;
+    // Destroys `widget`, shown as the first child of `window`, and returns the
+    // context that was current right after the widget was gone.
+    std::function<QOpenGLContext*(QWidget* widget, std::unique_ptr<QWidget>& window)> destroy;
+};
+
+class DestructionGivesContextBack : public ::testing::TestWithParam<DestructionCase>
+{
+};
+
+TEST_P(DestructionGivesContextBack, HostContextIsCurrentAfterwards)
+{
+    LogCapture log;
+    OffscreenGL host;
+    ASSERT_TRUE(host.isValid());
+    QWidget* widget = createOpenGLWidget(nullptr);
+    std::unique_ptr<QWidget> window = showInWindow(widget, QSize(32, 32));
+
+    host.makeCurrent();
+    EXPECT_EQ(GetParam().destroy(widget, window), host.context());
+    host.makeCurrent();
+    EXPECT_EQ(host.drainErrors(), 0) << "the widget's teardown reached the host's context";
+    EXPECT_TRUE(log.errors().empty()) << log.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, DestructionGivesContextBack,
+    ::testing::Values(DestructionCase { "destroyOpenGLWidget",
+                                        [](QWidget* widget, std::unique_ptr<QWidget>&) {
+                                            destroyOpenGLWidget(widget);
+                                            return QOpenGLContext::currentContext();
+                                        } },
+                      DestructionCase { "plainDelete",
+                                        [](QWidget* widget, std::unique_ptr<QWidget>&) {
+                                            delete widget;
+                                            return QOpenGLContext::currentContext();
+                                        } },
+                      DestructionCase { "parentDeleted",
+                                        [](QWidget*, std::unique_ptr<QWidget>& window) {
+                                            // Children go in the order they were added; what Qt does
+                                            // to the current context when it tears down the window
+                                            // itself afterwards is not the widget's doing.
+                                            QOpenGLContext* currentAfterWidget = nullptr;
+                                            auto* laterSibling = new QObject(window.get());
+                                            QObject::connect(laterSibling, &QObject::destroyed, [&] {
+                                                currentAfterWidget = QOpenGLContext::currentContext();
+                                            });
+                                            window.reset();
+                                            return currentAfterWidget;
+                                        } }),
+    [](const ::testing::TestParamInfo<DestructionCase>& info) { return std::string(info.param.name); });
+
+} // namespace
