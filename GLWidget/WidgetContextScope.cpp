@@ -5,6 +5,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QWindow>
 
 WidgetContextScope::WidgetContextScope(QOpenGLWidget* widget)
     : m_widget(widget)
@@ -36,10 +37,13 @@ void handBackContextWhenDestroyed(QOpenGLWidget* widget)
     QOpenGLContext* caller = QOpenGLContext::currentContext();
     if (!caller || caller == widget->context())
         return;
-    // destroyed() is emitted by QObject's destructor, after QOpenGLWidget's.
+    // destroyed() comes after QOpenGLWidget's teardown; a widget that is a
+    // window of its own tears down the window's backing store (and its
+    // context) after that, just before the window handle goes.
+    QObject* lastToGo = widget->windowHandle() ? static_cast<QObject*>(widget->windowHandle()) : widget;
     QPointer<QOpenGLContext> callerContext(caller);
     QSurface* callerSurface = caller->surface();
-    QObject::connect(widget, &QObject::destroyed, [callerContext, callerSurface] {
+    QObject::connect(lastToGo, &QObject::destroyed, [callerContext, callerSurface] {
         if (callerContext)
             callerContext->makeCurrent(callerSurface);
     });

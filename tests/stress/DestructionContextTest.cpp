@@ -7,6 +7,7 @@
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <QOpenGLContext>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -16,8 +17,10 @@ namespace {
 struct DestructionCase
 {
     const char* name;
-    // Destroys `widget`, shown as the first child of `window`, and returns the
-    // context that was current right after the widget was gone.
+    // Shown as a window of its own rather than as the first child of `window`.
+    bool ownWindow;
+    // Destroys `widget` and returns the context that was current right after
+    // the widget was gone.
     std::function<QOpenGLContext*(QWidget* widget, std::unique_ptr<QWidget>& window)> destroy;
 };
 
@@ -31,7 +34,15 @@ TEST_P(DestructionGivesContextBack, HostContextIsCurrentAfterwards)
     OffscreenGL host;
     ASSERT_TRUE(host.isValid());
     QWidget* widget = createOpenGLWidget(nullptr);
-    std::unique_ptr<QWidget> window = showInWindow(widget, QSize(32, 32));
+    std::unique_ptr<QWidget> window;
+    if (GetParam().ownWindow) {
+        widget->resize(32, 32);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        processEvents();
+    } else {
+        window = showInWindow(widget, QSize(32, 32));
+    }
 
     host.makeCurrent();
     EXPECT_EQ(GetParam().destroy(widget, window), host.context());
@@ -42,17 +53,27 @@ TEST_P(DestructionGivesContextBack, HostContextIsCurrentAfterwards)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWay, DestructionGivesContextBack,
-    ::testing::Values(DestructionCase { "destroyOpenGLWidget",
+    ::testing::Values(DestructionCase { "destroyOpenGLWidget", false,
                                         [](QWidget* widget, std::unique_ptr<QWidget>&) {
                                             destroyOpenGLWidget(widget);
                                             return QOpenGLContext::currentContext();
                                         } },
-                      DestructionCase { "plainDelete",
+                      DestructionCase { "plainDelete", false,
                                         [](QWidget* widget, std::unique_ptr<QWidget>&) {
                                             delete widget;
                                             return QOpenGLContext::currentContext();
                                         } },
-                      DestructionCase { "parentDeleted",
+                      DestructionCase { "ownWindowDestroyed", true,
+                                        [](QWidget* widget, std::unique_ptr<QWidget>&) {
+                                            destroyOpenGLWidget(widget);
+                                            return QOpenGLContext::currentContext();
+                                        } },
+                      DestructionCase { "ownWindowDeleted", true,
+                                        [](QWidget* widget, std::unique_ptr<QWidget>&) {
+                                            delete widget;
+                                            return QOpenGLContext::currentContext();
+                                        } },
+                      DestructionCase { "parentDeleted", false,
                                         [](QWidget*, std::unique_ptr<QWidget>& window) {
                                             // Children go in the order they were added; what Qt does
                                             // to the current context when it tears down the window
