@@ -24,6 +24,11 @@ struct DestructionCase
     std::function<QOpenGLContext*(QWidget* widget, std::unique_ptr<QWidget>& window)> destroy;
 };
 
+void PrintTo(const DestructionCase& destruction, std::ostream* out)
+{
+    *out << destruction.name;
+}
+
 class DestructionGivesContextBack : public ::testing::TestWithParam<DestructionCase>
 {
 };
