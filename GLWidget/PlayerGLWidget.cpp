@@ -29,6 +29,18 @@ void buildRenderer(ShaderBase* renderer, const QString& vertexShaderFile, const 
     }
 }
 
+// For formats of the same layout (RGBX8888 to RGBA8888, RGB32 to ARGB32)
+// QImage::convertToFormat copies whole source rows into the new image, so a
+// source whose rows are longer than Qt's own (foreign memory with padding)
+// overruns the new image's last row. Such a source is first copied into
+// Qt's row length.
+QImage toRgba8888(const QImage& image)
+{
+    const qsizetype qtStride = (qsizetype(image.width()) * image.depth() + 31) / 32 * 4;
+    const QImage source = image.bytesPerLine() > qtStride ? image.copy() : image;
+    return source.convertToFormat(QImage::Format_RGBA8888);
+}
+
 } // namespace
 
 PlayerGLWidget::PlayerGLWidget(QWidget* parent)
@@ -121,7 +133,7 @@ void PlayerGLWidget::showOneRGBAImage(const QImage& image)
     if (image.format() == QImage::Format_RGBA8888) {
         m_shaderRGBA->refreshFrameRGBA(image, 0);
     } else {
-        const QImage imageRGBA = image.convertToFormat(QImage::Format_RGBA8888);
+        const QImage imageRGBA = toRgba8888(image);
         m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
     }
     m_shaderCurr = m_shaderRGBA;
