@@ -23,9 +23,8 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DOPENGLWIDGET_BUILD_BENCH=OFF
 cmake --build "$build_dir" -j "$jobs"
 
-# Mesa and its JIT-compiled code keep no frame pointers: without the slow
-# unwinder a leak inside the GL driver shows no library to suppress it by.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0"
+source "$source_dir/tests/sanitizers/environment.sh"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$source_dir/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The sanitized build runs several times slower; fewer stress cycles still
