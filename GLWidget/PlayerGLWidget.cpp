@@ -3,6 +3,7 @@
 #include "GLShader/Logging.h"
 #include "GLShader/ShaderRect.h"
 #include "GLShader/ShaderYUV420.h"
+#include "CurrentContextKeeper.h"
 #include "WidgetContextScope.h"
 
 #include <QImage>
@@ -29,6 +30,18 @@ void buildRenderer(ShaderBase* renderer, const QString& vertexShaderFile, const 
     }
 }
 
+// For formats of the same layout (RGBX8888 to RGBA8888, RGB32 to ARGB32)
+// QImage::convertToFormat copies whole source rows into the new image, so a
+// source whose rows are longer than Qt's own (foreign memory with padding)
+// overruns the new image's last row. Such a source is first copied into
+// Qt's row length.
+QImage toRgba8888(const QImage& image)
+{
+    const qsizetype qtStride = (qsizetype(image.width()) * image.depth() + 31) / 32 * 4;
+    const QImage source = image.bytesPerLine() > qtStride ? image.copy() : image;
+    return source.convertToFormat(QImage::Format_RGBA8888);
+}
+
 } // namespace
 
 PlayerGLWidget::PlayerGLWidget(QWidget* parent)
@@ -43,6 +56,7 @@ PlayerGLWidget::PlayerGLWidget(QWidget* parent)
 PlayerGLWidget::~PlayerGLWidget()
 {
     releaseRenderers();
+    handBackContextWhenDestroyed(this);
 }
 
 void PlayerGLWidget::initializeGL()
@@ -129,7 +143,7 @@ void PlayerGLWidget::showOneRGBAImage(const QImage& image)
         if (image.format() == QImage::Format_RGBA8888) {
             m_shaderRGBA->refreshFrameRGBA(image, 0);
         } else {
-            const QImage imageRGBA = image.convertToFormat(QImage::Format_RGBA8888);
+            const QImage imageRGBA = toRgba8888(image);
             m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
         }
     });

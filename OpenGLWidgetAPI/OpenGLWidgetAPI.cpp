@@ -1,7 +1,6 @@
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include "GLShader/Logging.h"
-#include "GLWidget/CurrentContextKeeper.h"
 #include "GLWidget/PlayerGLWidget.h"
 
 #include <QImage>
@@ -22,9 +21,6 @@ void destroyOpenGLWidget(QWidget* widget)
         OGW_WARN("destroyOpenGLWidget: widget is not a PlayerGLWidget");
         return;
     }
-    // Qt's own teardown of the widget leaves no context current; the host
-    // gets back the one it had.
-    const CurrentContextKeeper hostContext;
     delete player;
 }
 

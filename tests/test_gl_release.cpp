@@ -52,13 +52,13 @@ TEST(GLRelease, DestroyingTheWidgetReleasesBothRenderers)
     {
         const char* name;
         Destroy destroy;
-        bool keepsHostContext; // Qt's own teardown leaves no context current
+        bool keepsHostContext; // Qt's teardown of a deleted window leaves no context current
     };
     const Case cases[] = {
         { "destroyOpenGLWidget", [](QWidget* widget, std::unique_ptr<QWidget>&) { destroyOpenGLWidget(widget); },
           true },
         { "deleting the parent", [](QWidget*, std::unique_ptr<QWidget>& window) { window.reset(); }, false },
-        { "plain delete", [](QWidget* widget, std::unique_ptr<QWidget>&) { delete widget; }, false },
+        { "plain delete", [](QWidget* widget, std::unique_ptr<QWidget>&) { delete widget; }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
