@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRgba64>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -100,32 +101,36 @@ private:
 // One scanline reader per pixel layout; each gives the straight components
 // of pixel x of row y.
 
-// ARGB32 and RGB32: one native-endian 0xAARRGGBB word per pixel.
+// ARGB32 and RGB32: one native-endian 0xAARRGGBB word per pixel. Rows of an
+// image over foreign memory need not start on a word boundary, so words are
+// read unaligned (a plain load where the processor allows it).
 class Argb32Row
 {
 public:
-    Argb32Row(const QImage& image, int y) : m_line(reinterpret_cast<const QRgb*>(image.constScanLine(y))) {}
-    Rgb at(int x) const { return {qRed(m_line[x]), qGreen(m_line[x]), qBlue(m_line[x])}; }
+    Argb32Row(const QImage& image, int y) : m_line(image.constScanLine(y)) {}
+    QRgb word(int x) const { return qFromUnaligned<QRgb>(m_line + 4 * x); }
+    Rgb at(int x) const
+    {
+        const QRgb pixel = word(x);
+        return {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    }
 
 private:
-    const QRgb* m_line;
+    const uchar* m_line;
 };
 
 class PremultipliedArgb32Row
 {
 public:
-    PremultipliedArgb32Row(const QImage& image, int y)
-        : m_line(reinterpret_cast<const QRgb*>(image.constScanLine(y)))
-    {
-    }
+    PremultipliedArgb32Row(const QImage& image, int y) : m_row(image, y) {}
     Rgb at(int x) const
     {
-        const QRgb pixel = m_line[x];
+        const QRgb pixel = m_row.word(x);
         return Unpremultiplier::instance().straight(qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel));
     }
 
 private:
-    const QRgb* m_line;
+    Argb32Row m_row;
 };
 
 // RGBA8888 and RGBX8888: bytes R, G, B, A in memory order on every platform.

@@ -407,6 +407,31 @@ INSTANTIATE_TEST_SUITE_P(Images, RgbaToYuv420MatchesReference,
                                     + "x" + std::to_string(size.height());
                          });
 
+class RgbaToYuv420ForeignMemory : public ::testing::TestWithParam<FormatName>
+{
+};
+
+// An image over a decoder's buffer: rows that start at odd addresses and
+// carry padding. The scanline readers must not assume word-aligned rows.
+TEST_P(RgbaToYuv420ForeignMemory, UnalignedPaddedRowsMatchTheReference)
+{
+    const QImage::Format format = GetParam().format;
+    const QImage packed = randomImage({ 9, 5 }, format, 7);
+    const int stride = packed.bytesPerLine() + 3;
+    std::vector<uchar> memory(size_t(stride) * packed.height() + 1, 0x5A);
+    uchar* rows = memory.data() + 1;
+    for (int y = 0; y < packed.height(); ++y)
+        memcpy(rows + y * stride, packed.constScanLine(y), size_t(packed.bytesPerLine()));
+    QImage foreign(rows, packed.width(), packed.height(), stride, format);
+    if (format == QImage::Format_Indexed8)
+        foreign.setColorTable(packed.colorTable());
+
+    EXPECT_TRUE(sameRecord(converted(foreign), referenceOf(packed)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RgbaToYuv420ForeignMemory, ::testing::ValuesIn(formats),
+                         [](const ::testing::TestParamInfo<FormatName>& info) { return std::string(info.param.name); });
+
 class RgbaToYuv420Premultiplied : public ::testing::TestWithParam<FormatName>
 {
 };
