@@ -137,10 +137,38 @@ TEST_F(YuvDisplayTest, SwitchingBetweenPathsShowsTheLastFrameOfEach)
     Image_YUV420P second = uniformFrame(8, 8, 149, 43, 21);
     refreshYUV420Image(widget, &second);
     EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, shownColour(149, 43, 21), 1));
-    QImage null;
-    refreshRGBAImage(widget, null); // refused, yet the RGBA renderer becomes current again
-    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
     EXPECT_EQ(log.errors().size(), 0u) << log.dump();
+
+    // Back to RGBA: the RGBA renderer kept its picture.
+    QImage red = solidImage({ 8, 8 }, Qt::red);
+    refreshRGBAImage(widget, red);
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::red));
+}
+
+TEST_F(YuvDisplayTest, RefusedFramesLeaveThePictureOnEitherPath)
+{
+    QImage blue = solidImage({ 8, 8 }, Qt::blue);
+    refreshRGBAImage(widget, blue);
+
+    Image_YUV420P shortPlanes = uniformFrame(8, 8, 76, 85, 255);
+    shortPlanes.vData.truncate(3);
+    Image_YUV420P tooSmall = uniformFrame(1, 8, 76, 85, 255);
+    tooSmall.uData = tooSmall.vData = QByteArray(1, char(128));
+    for (Image_YUV420P* frame : { &shortPlanes, &tooSmall }) {
+        refreshYUV420Image(widget, frame);
+        EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), PlayerGLWidgetTestAccess::rgba(player()));
+        EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
+    }
+    player().testShowYUV420Image(QImage());
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
+    EXPECT_EQ(log.errors().size(), 3u) << log.dump();
+
+    Image_YUV420P red = uniformFrame(8, 8, 76, 85, 255);
+    refreshYUV420Image(widget, &red);
+    QImage null;
+    refreshRGBAImage(widget, null);
+    EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), PlayerGLWidgetTestAccess::yuv(player()));
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, yuvRed, 1));
 }
 
 TEST_F(YuvDisplayTest, TheHostMayRefillItsRecordRightAfterTheCall)
@@ -196,12 +224,13 @@ TEST(YuvDisplayShaders, YuvProgramThatFailsToLoadLeavesTheRgbaPathWorking)
     refreshRGBAImage(widget, blue);
     EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
 
-    // The YUV renderer gets the frame and reports that it has nowhere to put it.
+    // The YUV renderer gets the frame and reports that it has nowhere to put
+    // it; the RGBA picture stays.
     log.clear();
     Image_YUV420P frame = uniformFrame(4, 4, 76, 85, 255);
     refreshYUV420Image(widget, &frame);
     EXPECT_EQ(log.withMessage("Failed to get YUV textures").size(), 1u) << log.dump();
-    EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player), PlayerGLWidgetTestAccess::yuv(*player));
-    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, clearColour()));
+    EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player), PlayerGLWidgetTestAccess::rgba(*player));
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
     destroyOpenGLWidget(widget);
 }
