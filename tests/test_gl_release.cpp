@@ -1,6 +1,7 @@
 // Every GL object the widget made is gone once it is destroyed. The test runs
 // with Qt sharing all contexts, so the objects stay visible from a context of
 // the test's own after the widget's context has gone.
+#include "GLObjectNames.h"
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
@@ -8,41 +9,8 @@
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <QCoreApplication>
-#include <QOpenGLFunctions>
 
 #include <functional>
-
-namespace {
-
-struct GLNames
-{
-    QVector<GLuint> textures;
-    QVector<GLuint> programs;
-    QVector<GLuint> buffers;
-};
-
-template <typename Renderer>
-void collect(Renderer& renderer, GLNames& names)
-{
-    for (const auto& entry : RendererTestAccess::textures(renderer))
-        names.textures << entry.second->textureId();
-    names.programs << RendererTestAccess::program(renderer)->programId();
-    names.buffers << RendererTestAccess::buffers(renderer);
-}
-
-int alive(QOpenGLFunctions* f, const GLNames& names)
-{
-    int count = 0;
-    for (GLuint id : names.textures)
-        count += f->glIsTexture(id) ? 1 : 0;
-    for (GLuint id : names.programs)
-        count += f->glIsProgram(id) ? 1 : 0;
-    for (GLuint id : names.buffers)
-        count += f->glIsBuffer(id) ? 1 : 0;
-    return count;
-}
-
-} // namespace
 
 TEST(GLRelease, DestroyingTheWidgetReleasesBothRenderers)
 {
@@ -70,22 +38,19 @@ TEST(GLRelease, DestroyingTheWidgetReleasesBothRenderers)
         QImage image = solidImage({ 4, 4 }, Qt::red);
         refreshRGBAImage(widget, image);
         player->testShowYUV420Image(image);
-        GLNames names;
-        collect(*PlayerGLWidgetTestAccess::rgba(*player), names);
-        collect(*PlayerGLWidgetTestAccess::yuv(*player), names);
-        ASSERT_EQ(names.textures.size(), 4);
+        const GLObjectNames names = glObjectNamesOf(widget);
+        ASSERT_EQ(names.textures.size(), 4u);
 
         OffscreenGL observer;
         ASSERT_TRUE(QOpenGLContext::areSharing(observer.context(), QOpenGLContext::globalShareContext()));
-        QOpenGLFunctions* f = observer.context()->functions();
-        ASSERT_EQ(alive(f, names), 4 + 2 + 4) << "the observer does not see the widget's objects";
+        ASSERT_EQ(aliveObjects(names), 4u + 2u + 4u) << "the observer does not see the widget's objects";
 
         c.destroy(widget, window);
         if (c.keepsHostContext) {
             EXPECT_EQ(QOpenGLContext::currentContext(), observer.context());
         }
         observer.makeCurrent();
-        EXPECT_EQ(alive(f, names), 0);
+        EXPECT_EQ(aliveObjects(names), 0u);
         EXPECT_TRUE(log.errors().empty()) << log.dump();
     }
 }

@@ -4,6 +4,7 @@
 // same share group after the widget's own context died. Vertex arrays are
 // not shared between contexts and die with the widget's context.
 
+#include "GLObjectNames.h"
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "StressSupport.h"
@@ -28,36 +29,6 @@ int cycleCount()
     return value ? std::atoi(value) : 200;
 }
 
-// The GL names one widget's renderers hold, gathered while it lives.
-struct GLNames
-{
-    std::set<GLuint> textures;
-    std::set<GLuint> programs;
-    std::set<GLuint> buffers;
-
-    std::size_t total() const { return textures.size() + programs.size() + buffers.size(); }
-};
-
-template <typename Renderer>
-void collect(Renderer& renderer, GLNames& names)
-{
-    for (const auto& entry : RendererTestAccess::textures(renderer))
-        names.textures.insert(entry.second->textureId());
-    if (QOpenGLShaderProgram* program = RendererTestAccess::program(renderer))
-        names.programs.insert(program->programId());
-    for (GLuint buffer : RendererTestAccess::buffers(renderer))
-        names.buffers.insert(buffer);
-}
-
-GLNames namesOf(QWidget* widget)
-{
-    auto* player = static_cast<PlayerGLWidget*>(widget);
-    GLNames names;
-    collect(*PlayerGLWidgetTestAccess::rgba(*player), names);
-    collect(*PlayerGLWidgetTestAccess::yuv(*player), names);
-    return names;
-}
-
 // A host context in the widgets' share group.
 class ShareGroupProbe
 {
@@ -76,18 +47,10 @@ public:
     QSurface* surface() { return &m_surface; }
 
     // How many of `names` still name live objects of the share group.
-    std::size_t alive(const GLNames& names)
+    std::size_t alive(const GLObjectNames& names)
     {
         m_context.makeCurrent(&m_surface);
-        auto* gl = m_context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-        std::size_t count = 0;
-        for (GLuint name : names.textures)
-            count += gl->glIsTexture(name) ? 1 : 0;
-        for (GLuint name : names.programs)
-            count += gl->glIsProgram(name) ? 1 : 0;
-        for (GLuint name : names.buffers)
-            count += gl->glIsBuffer(name) ? 1 : 0;
-        return count;
+        return aliveObjects(names);
     }
 
 private:
@@ -99,14 +62,14 @@ private:
 void feed(HostContextGuard& host, ShareGroupProbe& probe, QWidget* widget, int i, std::size_t& replacedChecked)
 {
     for (int frame = 0; frame < 3; ++frame) {
-        const GLNames before = namesOf(widget);
+        const GLObjectNames before = glObjectNamesOf(widget);
         QImage rgba = cycledImage(i + frame, Qt::red);
         host.call("refreshRGBAImage", [&] { refreshRGBAImage(widget, rgba); });
         Image_YUV420P yuv = yuvFrame(cycledSize(i + frame, QSize(6, 4)), char(90));
         host.call("refreshYUV420Image", [&] { refreshYUV420Image(widget, &yuv); });
 
-        GLNames replaced;
-        const GLNames after = namesOf(widget);
+        GLObjectNames replaced;
+        const GLObjectNames after = glObjectNamesOf(widget);
         for (GLuint name : before.textures)
             if (!after.textures.count(name))
                 replaced.textures.insert(name);
@@ -138,8 +101,8 @@ TEST(SharedContextLifecycle, EveryGLObjectIsReleased)
 
         feed(host, probe, windowed, i, replacedChecked);
         feed(host, probe, loose, i + 1, replacedChecked);
-        const GLNames windowedNames = namesOf(windowed);
-        const GLNames looseNames = namesOf(loose);
+        const GLObjectNames windowedNames = glObjectNamesOf(windowed);
+        const GLObjectNames looseNames = glObjectNamesOf(loose);
         recorded += windowedNames.total() + looseNames.total();
 
         if (i % 2)
