@@ -19,10 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.isValid());
-        renderer.initShape();
-        ASSERT_TRUE(renderer.loadShaderCode(vertexFile, fragmentFile));
-        ASSERT_TRUE(renderer.compileShader());
-        ASSERT_TRUE(renderer.initTextures());
+        ASSERT_TRUE(buildRenderer(renderer, vertexFile, fragmentFile));
         log.clear();
     }
 
@@ -223,10 +220,7 @@ TEST_F(RgbaRendererTest, FramesBeyondTheTextureLimitAreRefused)
 TEST_F(RgbaRendererTest, DestructionReleasesQuadProgramAndTexture)
 {
     auto* doomed = new ShaderRect;
-    doomed->initShape();
-    ASSERT_TRUE(doomed->loadShaderCode(vertexFile, fragmentFile));
-    ASSERT_TRUE(doomed->compileShader());
-    ASSERT_TRUE(doomed->initTextures());
+    ASSERT_TRUE(buildRenderer(*doomed, vertexFile, fragmentFile));
     ASSERT_TRUE(doomed->refreshFrameRGBA(solidImage({ 2, 2 }, Qt::red), 0));
     const GLuint vao = RendererTestAccess::vao(*doomed);
     const GLuint program = RendererTestAccess::program(*doomed)->programId();

@@ -22,10 +22,7 @@ protected:
         ASSERT_TRUE(gl.isValid());
         gl33 = gl.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
         ASSERT_NE(gl33, nullptr);
-        renderer.initShape();
-        ASSERT_TRUE(renderer.loadShaderCode(vertexFile, fragmentFile));
-        ASSERT_TRUE(renderer.compileShader());
-        ASSERT_TRUE(renderer.initTextures());
+        ASSERT_TRUE(buildRenderer(renderer, vertexFile, fragmentFile));
         log.clear();
     }
 
@@ -334,10 +331,7 @@ TEST_F(YuvRendererTest, RgbaImageThatCannotBeShownReportsFailure)
 TEST_F(YuvRendererTest, DestructionReleasesEverything)
 {
     auto* doomed = new ShaderYUV420;
-    doomed->initShape();
-    ASSERT_TRUE(doomed->loadShaderCode(vertexFile, fragmentFile));
-    ASSERT_TRUE(doomed->compileShader());
-    ASSERT_TRUE(doomed->initTextures());
+    ASSERT_TRUE(buildRenderer(*doomed, vertexFile, fragmentFile));
     ASSERT_TRUE(doomed->refreshFrameYUV420(uniformFrame(4, 4, 1, 2, 3)));
     const GLuint vao = RendererTestAccess::vao(*doomed);
     const GLuint program = RendererTestAccess::program(*doomed)->programId();

@@ -110,6 +110,19 @@ QImage solidImage(QSize size, QColor colour, QImage::Format format)
     return image;
 }
 
+::testing::AssertionResult buildRenderer(ShaderBase& renderer, const QString& vertexFile, const QString& fragmentFile)
+{
+    if (renderer.initShape() == 0)
+        return ::testing::AssertionFailure() << "initShape failed";
+    if (!renderer.loadShaderCode(vertexFile, fragmentFile))
+        return ::testing::AssertionFailure() << "loadShaderCode failed";
+    if (!renderer.compileShader())
+        return ::testing::AssertionFailure() << "compileShader failed";
+    if (!renderer.initTextures())
+        return ::testing::AssertionFailure() << "initTextures failed";
+    return ::testing::AssertionSuccess();
+}
+
 QImage drawToImage(ShaderBase& renderer, QSize size)
 {
     QOpenGLFramebufferObject target(size);

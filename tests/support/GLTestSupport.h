@@ -56,6 +56,10 @@ QImage solidImage(QSize size, QColor colour, QImage::Format format = QImage::For
 
 class ShaderBase;
 
+// Builds `renderer` as the widget does, in the current context: quad, the
+// two program files, program, textures. Fails at the first step that fails.
+::testing::AssertionResult buildRenderer(ShaderBase& renderer, const QString& vertexFile, const QString& fragmentFile);
+
 // Binds a fresh framebuffer of `size` in the current context, clears it to
 // the widget's clear colour, lets `renderer` bind and draw, and reads it back.
 QImage drawToImage(ShaderBase& renderer, QSize size);
