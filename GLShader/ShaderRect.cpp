@@ -63,8 +63,8 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
     constexpr int bytesPerPixel = 4;
     const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0;
     const QImage packed = strideInPixels ? image : image.copy();
-    TextureStorage::upload(texture, QOpenGLTexture::RGBA, packed.constBits(),
-                           packed.bytesPerLine() / bytesPerPixel, bytesPerPixel);
+    TextureStorage::Uploader().upload(texture, QOpenGLTexture::RGBA, packed.constBits(),
+                                      packed.bytesPerLine() / bytesPerPixel, bytesPerPixel);
 
     printGLerror("ShaderRect::refreshFrame");
     return true;

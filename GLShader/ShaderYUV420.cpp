@@ -23,12 +23,6 @@ bool planeHolds(const QByteArray& plane, const char* name, qint64 needed)
     return true;
 }
 
-// Planes are tightly packed; rows of any byte length must arrive unskewed.
-void uploadPlane(QOpenGLTexture* texture, const QByteArray& plane, int width)
-{
-    TextureStorage::upload(texture, QOpenGLTexture::Red, plane.constData(), width, 1);
-}
-
 } // namespace
 
 ShaderYUV420::ShaderYUV420()
@@ -112,9 +106,13 @@ bool ShaderYUV420::refreshFrameYUV420(const Image_YUV420P& yuvData)
         m_lastYUVSize = frameSize;
     }
 
-    uploadPlane(textureY, yuvData.yData, width);
-    uploadPlane(textureU, yuvData.uData, chromaWidth);
-    uploadPlane(textureV, yuvData.vData, chromaWidth);
+    // Planes are tightly packed; rows of any byte length must arrive unskewed.
+    {
+        TextureStorage::Uploader uploader;
+        uploader.upload(textureY, QOpenGLTexture::Red, yuvData.yData.constData(), width, 1);
+        uploader.upload(textureU, QOpenGLTexture::Red, yuvData.uData.constData(), chromaWidth, 1);
+        uploader.upload(textureV, QOpenGLTexture::Red, yuvData.vData.constData(), chromaWidth, 1);
+    }
 
     printGLerror("ShaderYUV420::refreshFrameYUV420");
     return true;

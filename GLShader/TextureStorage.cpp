@@ -6,51 +6,6 @@
 #include <QOpenGLFunctions>
 
 namespace TextureStorage {
-namespace {
-
-// The whole unpack state that QOpenGLTexture::setData sets and restores
-// around an upload with transfer options. Held and applied here directly:
-// QOpenGLPixelTransferOptions allocates on the heap each time it is made, and
-// setData makes two per upload.
-struct UnpackState
-{
-    GLint alignment = 4;
-    GLint rowLength = 0;
-    GLint skipRows = 0;
-    GLint skipPixels = 0;
-    GLint imageHeight = 0;
-    GLint skipImages = 0;
-    GLint swapBytes = GL_FALSE;
-    GLint lsbFirst = GL_FALSE;
-
-    static UnpackState read(QOpenGLFunctions* gl)
-    {
-        UnpackState state;
-        gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &state.alignment);
-        gl->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &state.rowLength);
-        gl->glGetIntegerv(GL_UNPACK_SKIP_ROWS, &state.skipRows);
-        gl->glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &state.skipPixels);
-        gl->glGetIntegerv(GL_UNPACK_IMAGE_HEIGHT, &state.imageHeight);
-        gl->glGetIntegerv(GL_UNPACK_SKIP_IMAGES, &state.skipImages);
-        gl->glGetIntegerv(GL_UNPACK_SWAP_BYTES, &state.swapBytes);
-        gl->glGetIntegerv(GL_UNPACK_LSB_FIRST, &state.lsbFirst);
-        return state;
-    }
-
-    void apply(QOpenGLFunctions* gl) const
-    {
-        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-        gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
-        gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
-        gl->glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, imageHeight);
-        gl->glPixelStorei(GL_UNPACK_SKIP_IMAGES, skipImages);
-        gl->glPixelStorei(GL_UNPACK_SWAP_BYTES, swapBytes);
-        gl->glPixelStorei(GL_UNPACK_LSB_FIRST, lsbFirst);
-    }
-};
-
-} // namespace
 
 bool fitsMaxSize(int width, int height)
 {
@@ -83,24 +38,52 @@ void reallocate(QOpenGLTexture* texture, int width, int height, QOpenGLTexture::
     texture->setMinMagFilters(minFilter, magFilter);
 }
 
-void upload(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, const void* data, int rowLength,
-            int alignment)
+// The unpack state is handled here directly rather than through
+// QOpenGLTexture::setData with QOpenGLPixelTransferOptions: those allocate on
+// the heap, twice per upload.
+Uploader::Uploader()
+    : m_gl(QOpenGLContext::currentContext()->functions())
+    , m_savedTexture(0)
 {
-    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
-    const UnpackState previous = UnpackState::read(gl);
-    GLint previousTexture = 0;
-    gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    m_gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_saved.alignment);
+    m_gl->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &m_saved.rowLength);
+    m_gl->glGetIntegerv(GL_UNPACK_SKIP_ROWS, &m_saved.skipRows);
+    m_gl->glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &m_saved.skipPixels);
+    m_gl->glGetIntegerv(GL_UNPACK_IMAGE_HEIGHT, &m_saved.imageHeight);
+    m_gl->glGetIntegerv(GL_UNPACK_SKIP_IMAGES, &m_saved.skipImages);
+    m_gl->glGetIntegerv(GL_UNPACK_SWAP_BYTES, &m_saved.swapBytes);
+    m_gl->glGetIntegerv(GL_UNPACK_LSB_FIRST, &m_saved.lsbFirst);
+    m_gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_savedTexture);
+}
 
+Uploader::~Uploader()
+{
+    m_gl->glBindTexture(GL_TEXTURE_2D, GLuint(m_savedTexture));
+    apply(m_saved);
+}
+
+void Uploader::apply(const UnpackState& state) const
+{
+    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, state.alignment);
+    m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, state.rowLength);
+    m_gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, state.skipRows);
+    m_gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, state.skipPixels);
+    m_gl->glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, state.imageHeight);
+    m_gl->glPixelStorei(GL_UNPACK_SKIP_IMAGES, state.skipImages);
+    m_gl->glPixelStorei(GL_UNPACK_SWAP_BYTES, state.swapBytes);
+    m_gl->glPixelStorei(GL_UNPACK_LSB_FIRST, state.lsbFirst);
+}
+
+void Uploader::upload(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, const void* data, int rowLength,
+                      int alignment)
+{
     UnpackState forUpload;
     forUpload.alignment = alignment;
     forUpload.rowLength = rowLength;
-    forUpload.apply(gl);
-    gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
-    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), GLenum(format),
-                        GL_UNSIGNED_BYTE, data);
-    gl->glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
-    previous.apply(gl);
-
+    apply(forUpload);
+    m_gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
+    m_gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), GLenum(format),
+                          GL_UNSIGNED_BYTE, data);
     texture->generateMipMaps();
 }
 
