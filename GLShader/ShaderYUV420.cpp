@@ -23,6 +23,20 @@ bool planeHolds(const QByteArray& plane, const char* name, qint64 needed)
     return true;
 }
 
+// FFmpeg, libyuv and most decoders size the chroma planes of an odd frame
+// rounded up, ((w + 1) / 2) x ((h + 1) / 2): one unshown sample ends each
+// row. Planes of exactly that size are read with that row length; any other
+// length is read as the rounded-down layout.
+int chromaRowLength(const Image_YUV420P& frame)
+{
+    const qint64 roundedUpWidth = (qint64(frame.width) + 1) / 2;
+    const qint64 roundedUpSize = roundedUpWidth * ((qint64(frame.height) + 1) / 2);
+    const qint64 roundedDownSize = qint64(frame.width / 2) * (frame.height / 2);
+    const bool roundedUp = roundedUpSize != roundedDownSize && frame.uData.size() == roundedUpSize
+        && frame.vData.size() == roundedUpSize;
+    return int(roundedUp ? roundedUpWidth : frame.width / 2);
+}
+
 } // namespace
 
 ShaderYUV420::ShaderYUV420()
@@ -108,10 +122,11 @@ bool ShaderYUV420::refreshFrameYUV420(const Image_YUV420P& yuvData)
 
     // Planes are tightly packed; rows of any byte length must arrive unskewed.
     {
+        const int chromaRow = chromaRowLength(yuvData);
         TextureStorage::Uploader uploader;
         uploader.upload(textureY, QOpenGLTexture::Red, yuvData.yData.constData(), width, 1);
-        uploader.upload(textureU, QOpenGLTexture::Red, yuvData.uData.constData(), chromaWidth, 1);
-        uploader.upload(textureV, QOpenGLTexture::Red, yuvData.vData.constData(), chromaWidth, 1);
+        uploader.upload(textureU, QOpenGLTexture::Red, yuvData.uData.constData(), chromaRow, 1);
+        uploader.upload(textureV, QOpenGLTexture::Red, yuvData.vData.constData(), chromaRow, 1);
     }
 
     printGLerror("ShaderYUV420::refreshFrameYUV420");

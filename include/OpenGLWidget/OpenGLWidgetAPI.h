@@ -29,6 +29,8 @@ OPENGLWIDGET_EXPORT void refreshRGBAImage(QWidget* widget, QImage& image);
 
 // Uploads the three planes of `yuvData` before returning and schedules a
 // repaint; the host may refill or free the record as soon as this returns.
-// Y must hold width * height bytes, U and V (width / 2) * (height / 2) each.
+// Y must hold width * height bytes, U and V (width / 2) * (height / 2) each;
+// for an odd size, U and V of exactly ((width + 1) / 2) * ((height + 1) / 2)
+// bytes each (FFmpeg's layout) are read as rows of (width + 1) / 2 bytes.
 OPENGLWIDGET_EXPORT void refreshYUV420Image(QWidget* widget, Image_YUV420P* yuvData);
 }
