@@ -128,9 +128,9 @@ void PlayerGLWidget::uploadAndShow(ShaderBase* renderer, Upload upload)
     WidgetContextScope scope(this);
     if (!scope.isCurrent())
         return;
-    // A refused frame leaves the picture as it was, on whichever renderer.
-    if (!upload())
-        return;
+    // The renderer's verdict is not ours to act on: one that refused the
+    // frame keeps its textures, and the widget shows what they last received.
+    upload();
     m_shaderCurr = renderer;
     update();
 }
@@ -142,10 +142,12 @@ void PlayerGLWidget::showOneRGBAImage(const QImage& image)
         return;
     }
     uploadAndShow(m_shaderRGBA, [&] {
-        if (image.format() == QImage::Format_RGBA8888)
-            return m_shaderRGBA->refreshFrameRGBA(image, 0);
-        const QImage imageRGBA = toRgba8888(image);
-        return m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
+        if (image.format() == QImage::Format_RGBA8888) {
+            m_shaderRGBA->refreshFrameRGBA(image, 0);
+        } else {
+            const QImage imageRGBA = toRgba8888(image);
+            m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
+        }
     });
 }
 
@@ -159,7 +161,7 @@ void PlayerGLWidget::showOneYUV420Image(const Image_YUV420P& yuvData)
         OGW_WARN("YUV420数据无效");
         return;
     }
-    uploadAndShow(m_shaderYUV420, [&] { return m_shaderYUV420->refreshFrameYUV420(yuvData); });
+    uploadAndShow(m_shaderYUV420, [&] { m_shaderYUV420->refreshFrameYUV420(yuvData); });
 }
 
 void PlayerGLWidget::testShowYUV420Image(const QImage& image)
@@ -168,7 +170,7 @@ void PlayerGLWidget::testShowYUV420Image(const QImage& image)
         OGW_WARN("OpenGLWidget未初始化");
         return;
     }
-    uploadAndShow(m_shaderYUV420, [&] { return m_shaderYUV420->refreshFrameRGBA(image, 0); });
+    uploadAndShow(m_shaderYUV420, [&] { m_shaderYUV420->refreshFrameRGBA(image, 0); });
 }
 
 void PlayerGLWidget::releaseRenderers()

@@ -39,8 +39,8 @@ private:
     void initShaderYUV420();
     // True while renderers of a live 3.3 core context exist; logs the refusal otherwise.
     bool acceptsFrames() const;
-    // Runs `upload` with the widget's context current; when it accepted the
-    // frame, makes `renderer` the one that paints and schedules a repaint.
+    // Runs `upload` with the widget's context current, then makes `renderer`
+    // the one that paints and schedules a repaint, whether or not it took the frame.
     template <typename Upload>
     void uploadAndShow(ShaderBase* renderer, Upload upload);
     // Releases both renderers in the context they were made in. Runs from the
