@@ -4,6 +4,7 @@
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
+#include "YuvTestSupport.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <thread>
 
 int qInitResources_resShaderCode();
 int qCleanupResources_resShaderCode();
@@ -78,6 +80,13 @@ private:
     QtMessageHandler m_previous;
 };
 QStringList QtMessages::s_messages;
+
+// Runs `call` on a thread of its own, as a decoder thread would, and waits for it.
+void onWorkerThread(const std::function<void()>& call)
+{
+    std::thread worker(call);
+    worker.join();
+}
 
 } // namespace
 
@@ -377,4 +386,55 @@ TEST_F(PlayerWidgetTest, UnloadableShadersStillCountAsInitialised)
     EXPECT_TRUE(log.withMessage("OpenGLWidget未初始化").empty());
     EXPECT_EQ(log.withMessage("错误的纹理编号:0").size(), 1u) << log.dump();
     EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, clearColour()));
+}
+
+TEST_F(PlayerWidgetTest, CallsFromAnotherThreadAreRefusedAndChangeNothing)
+{
+    ShownWidget shown;
+    QImage red = solidImage({ 4, 4 }, Qt::red);
+    refreshRGBAImage(shown.widget, red);
+    QPointer<QWidget> alive = shown.widget;
+    log.clear();
+
+    QImage blue = solidImage({ 4, 4 }, Qt::blue);
+    Image_YUV420P frame = uniformFrame(4, 4, 76, 85, 255);
+    struct Entry
+    {
+        std::string name;
+        std::function<void()> call;
+    };
+    const Entry entries[] = {
+        { "refreshRGBAImage", [&] { refreshRGBAImage(shown.widget, blue); } },
+        { "refreshYUV420Image", [&] { refreshYUV420Image(shown.widget, &frame); } },
+        { "destroyOpenGLWidget", [&] { destroyOpenGLWidget(shown.widget); } },
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        log.clear();
+        onWorkerThread(entry.call);
+        ASSERT_EQ(log.records().size(), 1u) << log.dump();
+        EXPECT_EQ(log.records()[0].level, spdlog::level::err);
+        EXPECT_EQ(log.records()[0].message,
+                  entry.name + ": called from another thread; it must be called on the widget's (GUI) thread");
+        ASSERT_FALSE(alive.isNull());
+        EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player(shown.widget)),
+                  PlayerGLWidgetTestAccess::rgba(*player(shown.widget)));
+        EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, Qt::red));
+    }
+}
+
+TEST_F(PlayerWidgetTest, CreatingOnAnotherThreadGivesNoWidget)
+{
+    QWidget* made = nullptr;
+    bool called = false;
+    onWorkerThread([&] {
+        made = createOpenGLWidget(nullptr);
+        called = true;
+    });
+    ASSERT_TRUE(called);
+    EXPECT_EQ(made, nullptr);
+    ASSERT_EQ(log.records().size(), 1u) << log.dump();
+    EXPECT_EQ(log.records()[0].level, spdlog::level::err);
+    EXPECT_EQ(log.records()[0].message,
+              "createOpenGLWidget: called from another thread; it must be called on the GUI thread");
 }

@@ -2,7 +2,8 @@
 
 // The library's whole boundary: four C-linkage functions that take Qt types.
 // Hosts must be built against the same Qt 5.15 as the library. All four must be
-// called on the GUI thread, the thread that owns the widgets.
+// called on the GUI thread, the thread that owns the widgets: a call from any
+// other thread is refused with an error record and changes nothing.
 
 #include <OpenGLWidget/Image_YUV420P.h>
 #include <OpenGLWidget/openglwidget_export.h>
@@ -15,6 +16,8 @@ extern "C" {
 // Creates a display widget with `parent` (may be null). It has no GL context
 // until it is first shown; frames pushed before that are dropped with a warning.
 // The application's default QSurfaceFormat must ask for OpenGL 3.3 core.
+// Returns null, with an error record, when there is no QApplication or when
+// called off the GUI thread.
 OPENGLWIDGET_EXPORT QWidget* createOpenGLWidget(QWidget* parent);
 
 // Deletes a widget made by createOpenGLWidget() at once, releasing its GL
