@@ -438,3 +438,45 @@ TEST_F(PlayerWidgetTest, CreatingOnAnotherThreadGivesNoWidget)
     EXPECT_EQ(log.records()[0].message,
               "createOpenGLWidget: called from another thread; it must be called on the GUI thread");
 }
+
+TEST(WithoutDefaultLogger, EveryCallStillWorks)
+{
+    const std::shared_ptr<spdlog::logger> saved = spdlog::default_logger();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> dropLogger;
+    };
+    const Case cases[] = {
+        { "set_default_logger(nullptr)", [] { spdlog::set_default_logger(nullptr); } },
+        { "drop_all", [] { spdlog::drop_all(); } },
+        { "shutdown", [] { spdlog::shutdown(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.dropLogger();
+        ASSERT_EQ(spdlog::default_logger_raw(), nullptr);
+
+        // Each call below writes a record at some level.
+        QImage red = solidImage({ 4, 4 }, Qt::red);
+        QImage null;
+        Image_YUV420P shortPlane = uniformFrame(4, 4, 76, 85, 255);
+        shortPlane.vData.truncate(1);
+        destroyOpenGLWidget(nullptr);
+        refreshRGBAImage(nullptr, red);
+        refreshYUV420Image(nullptr, nullptr);
+        QWidget* widget = createOpenGLWidget(nullptr);
+        refreshRGBAImage(widget, red);
+        const auto window = showInWindow(widget, windowSize);
+        EXPECT_TRUE(pixelNear(grab(widget), { 30, 30 }, clearColour()));
+        refreshRGBAImage(widget, red);
+        EXPECT_TRUE(pixelNear(grab(widget), { 30, 30 }, Qt::red));
+        refreshRGBAImage(widget, null);
+        refreshYUV420Image(widget, &shortPlane);
+        onWorkerThread([&] { refreshRGBAImage(widget, red); });
+        EXPECT_TRUE(pixelNear(grab(widget), { 30, 30 }, clearColour()));
+        destroyOpenGLWidget(widget);
+
+        spdlog::set_default_logger(saved);
+    }
+}
