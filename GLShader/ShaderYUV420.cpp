@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "Quad.h"
 #include "RgbaToYuv420.h"
+#include "TextureReadback.h"
 #include "TextureStorage.h"
 
 #include <QImage>
@@ -138,6 +139,24 @@ bool ShaderYUV420::refreshFrameRGBA(const QImage& image, int /*textureUnit*/)
     m_yuvData.clear();
     convertRGBAToYUV420(image, m_yuvData);
     return refreshFrameYUV420(m_yuvData);
+}
+
+Image_YUV420P ShaderYUV420::currentFrame() const
+{
+    QOpenGLTexture* textures[] = { m_mapTexture.value(unitY).second, m_mapTexture.value(unitU).second,
+                                   m_mapTexture.value(unitV).second };
+    if (!textures[0] || !textures[1] || !textures[2] || !m_lastYUVSize.isValid())
+        return Image_YUV420P();
+    Image_YUV420P frame;
+    frame.width = m_lastYUVSize.width();
+    frame.height = m_lastYUVSize.height();
+    QByteArray* planes[] = { &frame.yData, &frame.uData, &frame.vData };
+    for (int plane = 0; plane < 3; ++plane) {
+        *planes[plane] = QByteArray(textures[plane]->width() * textures[plane]->height(), Qt::Uninitialized);
+        if (!TextureReadback::readLevel0(textures[plane], QOpenGLTexture::Red, planes[plane]->data()))
+            return Image_YUV420P();
+    }
+    return frame;
 }
 
 bool ShaderYUV420::convertRGBAToYUV420(const QImage& image, Image_YUV420P& yuvData)

@@ -73,11 +73,13 @@ void PlayerGLWidget::initializeGL()
     initShaderRGBA();
     initShaderYUV420();
     OGW_DEBUG("着色器编译完成");
+    // After a re-created context the picture carries on where it was.
+    m_shaderCurr = m_pictures.restore(*m_shaderRGBA, *m_shaderYUV420);
 
     // Qt replaces the context when the widget moves to another window; the
     // renderers' objects must go while the old context still exists.
     m_contextTeardown = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-                                [this] { releaseRenderers(); }, Qt::DirectConnection);
+                                [this] { contextAboutToBeDestroyed(); }, Qt::DirectConnection);
 }
 
 void PlayerGLWidget::initShaderRGBA()
@@ -171,6 +173,16 @@ void PlayerGLWidget::testShowYUV420Image(const QImage& image)
         return;
     }
     uploadAndShow(m_shaderYUV420, [&] { m_shaderYUV420->refreshFrameRGBA(image, 0); });
+}
+
+void PlayerGLWidget::contextAboutToBeDestroyed()
+{
+    if (m_shaderRGBA && m_shaderYUV420) {
+        WidgetContextScope scope(this);
+        if (scope.isCurrent())
+            m_pictures.keep(*m_shaderRGBA, *m_shaderYUV420, m_shaderCurr);
+    }
+    releaseRenderers();
 }
 
 void PlayerGLWidget::releaseRenderers()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureKeeper.h"
+
 #include <OpenGLWidget/Image_YUV420P.h>
 
 #include <QMetaObject>
@@ -43,6 +45,8 @@ private:
     // the one that paints and schedules a repaint, whether or not it took the frame.
     template <typename Upload>
     void uploadAndShow(ShaderBase* renderer, Upload upload);
+    // Keeps both pictures for the next context, then releases the renderers.
+    void contextAboutToBeDestroyed();
     // Releases both renderers in the context they were made in. Runs from the
     // destructor and when Qt is about to destroy the context; idempotent.
     void releaseRenderers();
@@ -52,6 +56,7 @@ private:
     ShaderRect* m_shaderRGBA;
     ShaderYUV420* m_shaderYUV420;
     QMetaObject::Connection m_contextTeardown;
+    PictureKeeper m_pictures;
 
     friend class PlayerGLWidgetTestAccess;
 };

@@ -81,6 +81,19 @@ private:
 };
 QStringList QtMessages::s_messages;
 
+// Exact equality; on a mismatch names the first pixel that differs.
+::testing::AssertionResult sameImage(const QImage& seen, const QImage& expected)
+{
+    if (seen.size() != expected.size())
+        return ::testing::AssertionFailure() << "sizes differ: " << seen.width() << "x" << seen.height() << " and "
+                                             << expected.width() << "x" << expected.height();
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            if (seen.pixel(x, y) != expected.pixel(x, y))
+                return pixelNear(seen, { x, y }, expected.pixelColor(x, y), 0);
+    return ::testing::AssertionSuccess();
+}
+
 // Runs `call` on a thread of its own, as a decoder thread would, and waits for it.
 void onWorkerThread(const std::function<void()>& call)
 {
@@ -339,15 +352,78 @@ TEST_F(PlayerWidgetTest, TwoWidgetsKeepTheirOwnPictures)
     EXPECT_TRUE(log.errors().empty()) << log.dump();
 }
 
-TEST_F(PlayerWidgetTest, MovingToAnotherWindowRebuildsInTheNewContext)
+TEST_F(PlayerWidgetTest, MovingToAnotherWindowKeepsBothPictures)
 {
-    QtMessages qt;
+    // Which kind of frame came last; switching to the other afterwards goes
+    // through a frame its renderer refuses, so it shows what it last received.
+    struct Case
+    {
+        const char* name;
+        bool yuvLast;
+    };
+    const Case cases[] = {
+        { "YUV frame shown", true },
+        { "RGBA frame shown", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtMessages qt;
+        ShownWidget shown;
+        auto* gl = static_cast<QOpenGLWidget*>(shown.widget);
+        QImage rgba(8, 6, QImage::Format_RGBA8888);
+        for (int y = 0; y < rgba.height(); ++y)
+            for (int x = 0; x < rgba.width(); ++x)
+                rgba.setPixelColor(x, y, QColor(x * 30, y * 40, 200 - x * 20));
+        Image_YUV420P yuv;
+        yuv.width = 8;
+        yuv.height = 6;
+        yuv.yData = patternPlane(8, 6, 1);
+        yuv.uData = patternPlane(4, 3, 2);
+        yuv.vData = patternPlane(4, 3, 3);
+        QImage null;
+        Image_YUV420P shortPlane = yuv;
+        shortPlane.vData.truncate(1);
+        auto pushYuv = [&](Image_YUV420P& frame) { refreshYUV420Image(shown.widget, &frame); };
+        auto pushRgba = [&](QImage& image) { refreshRGBAImage(shown.widget, image); };
+
+        c.yuvLast ? pushRgba(rgba) : pushYuv(yuv);
+        const QImage otherBefore = grab(shown.widget);
+        c.yuvLast ? pushYuv(yuv) : pushRgba(rgba);
+        const QImage before = grab(shown.widget);
+        const QOpenGLContext* firstContext = gl->context();
+
+        QWidget otherWindow;
+        otherWindow.resize(windowSize);
+        otherWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
+        shown.widget->setParent(&otherWindow);
+        shown.widget->resize(windowSize);
+        shown.widget->show();
+        processEvents();
+        ASSERT_NE(gl->context(), nullptr);
+        ASSERT_NE(gl->context(), firstContext) << "Qt did not re-create the context; nothing to test";
+
+        EXPECT_TRUE(sameImage(grab(shown.widget), before));
+        PlayerGLWidget& widget = *player(shown.widget);
+        EXPECT_EQ(PlayerGLWidgetTestAccess::current(widget),
+                  c.yuvLast ? static_cast<ShaderBase*>(PlayerGLWidgetTestAccess::yuv(widget))
+                            : PlayerGLWidgetTestAccess::rgba(widget));
+        EXPECT_TRUE(log.errors().empty()) << log.dump();
+
+        c.yuvLast ? pushRgba(null) : pushYuv(shortPlane);
+        EXPECT_TRUE(sameImage(grab(shown.widget), otherBefore));
+
+        destroyOpenGLWidget(shown.widget);
+        EXPECT_TRUE(qt.messages().isEmpty()) << qt.messages().join('\n').toStdString();
+        log.clear();
+    }
+}
+
+TEST_F(PlayerWidgetTest, MovingAWidgetThatShowedNothingStillShowsNothing)
+{
     ShownWidget shown;
-    QImage red = solidImage({ 4, 4 }, Qt::red);
-    refreshRGBAImage(shown.widget, red);
     auto* gl = static_cast<QOpenGLWidget*>(shown.widget);
     const QOpenGLContext* firstContext = gl->context();
-
     QWidget otherWindow;
     otherWindow.resize(windowSize);
     otherWindow.show();
@@ -356,18 +432,16 @@ TEST_F(PlayerWidgetTest, MovingToAnotherWindowRebuildsInTheNewContext)
     shown.widget->resize(windowSize);
     shown.widget->show();
     processEvents();
-    ASSERT_NE(gl->context(), nullptr);
     ASSERT_NE(gl->context(), firstContext) << "Qt did not re-create the context; nothing to test";
-
-    // The old renderers went with the old context; the new ones hold no frame yet.
+    EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player(shown.widget)), nullptr);
     EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, clearColour()));
+
+    // The new renderers work as fresh ones.
     QImage blue = solidImage({ 4, 4 }, Qt::blue);
     refreshRGBAImage(shown.widget, blue);
     EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, Qt::blue));
-
     destroyOpenGLWidget(shown.widget);
     EXPECT_TRUE(log.errors().empty()) << log.dump();
-    EXPECT_TRUE(qt.messages().isEmpty()) << qt.messages().join('\n').toStdString();
 }
 
 TEST_F(PlayerWidgetTest, UnloadableShadersStillCountAsInitialised)
