@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 
 #include <utility>
 
@@ -10,7 +11,10 @@
 // copying or assigning a frame copies no pixel data.
 //
 // Hosts fill one through the public fields and pass it to refreshYUV420Image().
-// Everything here is inline, so a host needs this header alone.
+// Everything here is inline, so a host needs this header alone. It is a Qt
+// metatype, so a decoder thread can hand frames to the GUI thread through a
+// queued signal (string-based connections also need
+// qRegisterMetaType<Image_YUV420P>() once).
 struct Image_YUV420P
 {
     int width;
@@ -77,3 +81,5 @@ struct Image_YUV420P
         vData.clear();
     }
 };
+
+Q_DECLARE_METATYPE(Image_YUV420P)
