@@ -1,5 +1,6 @@
 // The shared object as a host sees it: the resource collection registered at
-// load, and the four C names reachable by name.
+// load, the four C names reachable by name, and the host's spdlog
+// configuration applied to the library's records.
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <gtest/gtest.h>
@@ -7,7 +8,12 @@
 #include <QFile>
 #include <QResource>
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <dlfcn.h>
+
+#include <sstream>
 
 namespace {
 
@@ -39,4 +45,23 @@ TEST(SharedLibrary, ExportsTheFourFunctionsUnmangled)
     for (const char* name : { "createOpenGLWidget", "destroyOpenGLWidget", "refreshRGBAImage", "refreshYUV420Image" })
         EXPECT_NE(dlsym(self, name), nullptr) << name;
     dlclose(self);
+}
+
+TEST(SharedLibrary, TheHostsLoggerConfigurationReachesTheLibrary)
+{
+    ASSERT_TRUE(libraryLinked);
+    std::ostringstream written;
+    auto logger = std::make_shared<spdlog::logger>("host", std::make_shared<spdlog::sinks::ostream_sink_st>(written));
+    logger->set_pattern("host %l: %v");
+    const std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
+    spdlog::set_default_logger(logger);
+
+    destroyOpenGLWidget(nullptr);
+    const std::string expected = "host error: destroyOpenGLWidget: widget is nullptr\n";
+    EXPECT_EQ(written.str(), expected);
+    logger->set_level(spdlog::level::off);
+    destroyOpenGLWidget(nullptr);
+    EXPECT_EQ(written.str(), expected) << "the host's level did not apply";
+
+    spdlog::set_default_logger(previous);
 }

@@ -1,0 +1,20 @@
+# Writes the README's host example (the first C++ block under "## Using it
+# from a host") to OUTPUT, so the build compiles exactly what users copy.
+file(READ ${README} text)
+string(FIND "${text}" "\n## Using it from a host" section)
+if(section EQUAL -1)
+    message(FATAL_ERROR "README has no \"Using it from a host\" section")
+endif()
+string(SUBSTRING "${text}" ${section} -1 text)
+string(FIND "${text}" "```cpp\n" begin)
+if(begin EQUAL -1)
+    message(FATAL_ERROR "README's host section has no C++ block")
+endif()
+math(EXPR begin "${begin} + 7")
+string(SUBSTRING "${text}" ${begin} -1 text)
+string(FIND "${text}" "\n```" end)
+math(EXPR end "${end} + 1")
+string(SUBSTRING "${text}" 0 ${end} example)
+file(WRITE ${OUTPUT}.new "${example}")
+# Rewritten only when it changed, so an unrelated README edit rebuilds nothing.
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUTPUT}.new ${OUTPUT})
