@@ -94,6 +94,25 @@ QStringList QtMessages::s_messages;
     return ::testing::AssertionSuccess();
 }
 
+// Moves a shown widget into `otherWindow`, at the same size, as a host
+// reparenting it would; fails unless Qt replaced the widget's context.
+::testing::AssertionResult movedWithANewContext(QWidget* widget, QWidget& otherWindow)
+{
+    auto* gl = static_cast<QOpenGLWidget*>(widget);
+    const QOpenGLContext* firstContext = gl->context();
+    otherWindow.resize(windowSize);
+    otherWindow.show();
+    if (!QTest::qWaitForWindowExposed(&otherWindow))
+        return ::testing::AssertionFailure() << "the other window was not exposed";
+    widget->setParent(&otherWindow);
+    widget->resize(windowSize);
+    widget->show();
+    processEvents();
+    if (!gl->context() || gl->context() == firstContext)
+        return ::testing::AssertionFailure() << "Qt did not re-create the context; nothing to test";
+    return ::testing::AssertionSuccess();
+}
+
 // Runs `call` on a thread of its own, as a decoder thread would, and waits for it.
 void onWorkerThread(const std::function<void()>& call)
 {
@@ -369,7 +388,6 @@ TEST_F(PlayerWidgetTest, MovingToAnotherWindowKeepsBothPictures)
         SCOPED_TRACE(c.name);
         QtMessages qt;
         ShownWidget shown;
-        auto* gl = static_cast<QOpenGLWidget*>(shown.widget);
         QImage rgba(8, 6, QImage::Format_RGBA8888);
         for (int y = 0; y < rgba.height(); ++y)
             for (int x = 0; x < rgba.width(); ++x)
@@ -390,19 +408,9 @@ TEST_F(PlayerWidgetTest, MovingToAnotherWindowKeepsBothPictures)
         const QImage otherBefore = grab(shown.widget);
         c.yuvLast ? pushYuv(yuv) : pushRgba(rgba);
         const QImage before = grab(shown.widget);
-        const QOpenGLContext* firstContext = gl->context();
 
         QWidget otherWindow;
-        otherWindow.resize(windowSize);
-        otherWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
-        shown.widget->setParent(&otherWindow);
-        shown.widget->resize(windowSize);
-        shown.widget->show();
-        processEvents();
-        ASSERT_NE(gl->context(), nullptr);
-        ASSERT_NE(gl->context(), firstContext) << "Qt did not re-create the context; nothing to test";
-
+        ASSERT_TRUE(movedWithANewContext(shown.widget, otherWindow));
         EXPECT_TRUE(sameImage(grab(shown.widget), before));
         PlayerGLWidget& widget = *player(shown.widget);
         EXPECT_EQ(PlayerGLWidgetTestAccess::current(widget),
@@ -422,17 +430,8 @@ TEST_F(PlayerWidgetTest, MovingToAnotherWindowKeepsBothPictures)
 TEST_F(PlayerWidgetTest, MovingAWidgetThatShowedNothingStillShowsNothing)
 {
     ShownWidget shown;
-    auto* gl = static_cast<QOpenGLWidget*>(shown.widget);
-    const QOpenGLContext* firstContext = gl->context();
     QWidget otherWindow;
-    otherWindow.resize(windowSize);
-    otherWindow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
-    shown.widget->setParent(&otherWindow);
-    shown.widget->resize(windowSize);
-    shown.widget->show();
-    processEvents();
-    ASSERT_NE(gl->context(), firstContext) << "Qt did not re-create the context; nothing to test";
+    ASSERT_TRUE(movedWithANewContext(shown.widget, otherWindow));
     EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player(shown.widget)), nullptr);
     EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, clearColour()));
 
