@@ -1,7 +1,8 @@
 // Drives one shown widget through the library's frame boundary with
 // operations decoded from the fuzz input: YUV frames of any header (sizes of
 // 0, negative, odd, 1, beyond the texture limit, whose products overflow an
-// int) over planes shorter, equal to or longer than the layout, or none;
+// int) over planes shorter, equal to or longer than the layout, of FFmpeg's
+// rounded-up chroma size, or none;
 // RGBA images of every QImage format, null, and with padded rows over
 // foreign memory; the YUV path fed from images; null and foreign widgets.
 // Allocations are capped, so a huge size only ever comes with short planes.
@@ -123,8 +124,9 @@ int dimension(ByteReader& in)
     return 1 + in.below(64); // small, odd or even
 }
 
-// A plane of `needed` bytes per the layout, made shorter, exact or longer, or empty.
-QByteArray plane(ByteReader& in, qint64 needed)
+// A plane of `needed` bytes per the layout, made shorter, exact or longer, or
+// empty; or exactly `alternative` bytes (FFmpeg's rounded-up chroma size).
+QByteArray plane(ByteReader& in, qint64 needed, qint64 alternative)
 {
     qint64 length = 0;
     switch (in.below(5)) {
@@ -135,8 +137,10 @@ QByteArray plane(ByteReader& in, qint64 needed)
         length = needed - 1 - in.below(4);
         break;
     case 2:
-    case 3:
         length = needed;
+        break;
+    case 3:
+        length = alternative;
         break;
     default:
         length = needed + 1 + in.below(16);
@@ -155,9 +159,11 @@ void pushYuv(ByteReader& in)
     frame.height = dimension(in);
     const qint64 w = std::max(frame.width, 0);
     const qint64 h = std::max(frame.height, 0);
-    frame.yData = plane(in, w * h);
-    frame.uData = plane(in, (w / 2) * (h / 2));
-    frame.vData = plane(in, (w / 2) * (h / 2));
+    const qint64 chroma = (w / 2) * (h / 2);
+    const qint64 roundedUpChroma = ((w + 1) / 2) * ((h + 1) / 2);
+    frame.yData = plane(in, w * h, w * h);
+    frame.uData = plane(in, chroma, roundedUpChroma);
+    frame.vData = plane(in, chroma, roundedUpChroma);
     world.host->makeCurrent(world.hostSurface);
     refreshYUV420Image(world.widget, in.below(8) == 0 ? nullptr : &frame);
     requireHostContext("refreshYUV420Image");
