@@ -4,25 +4,25 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-QOpenGLWidget* displayWidget()
+QWidget* displayWidget()
 {
     for (QWidget* widget : QApplication::allWidgets())
         if (qstrcmp(widget->metaObject()->className(), "PlayerGLWidget") == 0)
-            return qobject_cast<QOpenGLWidget*>(widget);
+            return widget;
     return nullptr;
 }
 
 bool showsAFrame()
 {
-    QOpenGLWidget* widget = displayWidget();
+    QWidget* widget = displayWidget();
     if (!widget) {
         std::fprintf(stderr, "no display widget was created\n");
         return false;
@@ -31,7 +31,8 @@ bool showsAFrame()
         std::fprintf(stderr, "the display widget is %dx%d\n", widget->width(), widget->height());
         return false;
     }
-    const QImage shown = widget->grabFramebuffer();
+    // Renders the widget's framebuffer, as a screenshot of the window would.
+    const QImage shown = widget->grab().toImage();
     const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
     const QColor clear = QColor::fromRgbF(0.1, 0.3, 0.3);
     const int distance = std::abs(centre.red() - clear.red()) + std::abs(centre.green() - clear.green())
