@@ -1,5 +1,6 @@
 // The RGBA renderer: quad set-up, texture storage life, orientation and row
 // strides, and its refusals.
+#include "GLShader/GLFunctions.h"
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
@@ -227,7 +228,7 @@ TEST_F(RgbaRendererTest, DestructionReleasesQuadProgramAndTexture)
     const GLuint textureId = RendererTestAccess::texture(*doomed, 0)->textureId();
 
     delete static_cast<ShaderBase*>(doomed);
-    auto* gl33 = gl.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    auto* gl33 = gl33Of(gl.context());
     ASSERT_NE(gl33, nullptr);
     EXPECT_FALSE(gl33->glIsVertexArray(vao));
     EXPECT_FALSE(gl33->glIsProgram(program));
