@@ -1,0 +1,87 @@
+# Configures the project in a scratch directory as a packager would, on a
+# machine where only Qt and spdlog are installed: GoogleTest, Google
+# Benchmark and SDL2 are hidden from find_package and pkg-config finds
+# nothing, so FFmpeg is missing too.
+#   CASE         library   the library alone (every part OFF) configures,
+#                          looks for none of the parts' dependencies, builds
+#                          and installs under its package name
+#                subproject  added with add_subdirectory, no part is built
+#                          and the configure looks for none of their
+#                          dependencies
+#                missing   PART=ON alone must fail, naming DEBIAN_PACKAGE
+function(configure source)
+    file(REMOVE_RECURSE ${WORK})
+    file(MAKE_DIRECTORY ${WORK}/empty-pkgconfig)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_LIBDIR=${WORK}/empty-pkgconfig PKG_CONFIG_PATH=
+            ${CMAKE_COMMAND} -S ${source} -B ${WORK}/build -G Ninja
+            -DOPENGLWIDGET_QT_MAJOR_VERSION=${QT_MAJOR_VERSION}
+            -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+            -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+            -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
+            ${ARGN}
+        RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    set(failed ${failed} PARENT_SCOPE)
+    set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+function(expect_configured)
+    if(failed)
+        message(FATAL_ERROR "the configure failed:\n${output}")
+    endif()
+endfunction()
+
+# Variables the parts' find calls leave in the cache; none may be there.
+function(expect_no_part_dependency_looked_for)
+    file(STRINGS ${WORK}/build/CMakeCache.txt looked_for
+        REGEX "^(GTest_DIR|benchmark_DIR|SDL2_DIR|FFMPEG_[A-Z_]+|LIBYUV_[A-Z_]+|OPENGLWIDGET_FFMPEG_TOOL)[:=]")
+    if(looked_for)
+        message(FATAL_ERROR "the configure looked for a part's dependency: ${looked_for}")
+    endif()
+endfunction()
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed)
+    if(failed)
+        list(JOIN ARGN " " command)
+        message(FATAL_ERROR "failed (${failed}): ${command}")
+    endif()
+endfunction()
+
+if(CASE STREQUAL "library")
+    configure(${SOURCE} -DOPENGLWIDGET_BUILD_TESTS=OFF -DOPENGLWIDGET_BUILD_EXAMPLES=OFF -DOPENGLWIDGET_BUILD_BENCH=OFF)
+    expect_configured()
+    expect_no_part_dependency_looked_for()
+    run(${CMAKE_COMMAND} --build ${WORK}/build)
+    run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix)
+    file(GLOB_RECURSE installed RELATIVE ${WORK}/prefix ${WORK}/prefix/*)
+    foreach(expected lib${PACKAGE}.so.1 ${PACKAGE}Config.cmake ${PACKAGE}.pc OpenGLWidget/OpenGLWidgetAPI.h)
+        set(matching ${installed})
+        list(FILTER matching INCLUDE REGEX "(^|/)${expected}$")
+        if(NOT matching)
+            message(FATAL_ERROR "the install has no ${expected}: ${installed}")
+        endif()
+    endforeach()
+elseif(CASE STREQUAL "subproject")
+    configure(${CMAKE_CURRENT_LIST_DIR}/subproject -DOPENGLWIDGET_SOURCE=${SOURCE})
+    expect_configured()
+    expect_no_part_dependency_looked_for()
+    file(STRINGS ${WORK}/build/CMakeCache.txt parts REGEX "^OPENGLWIDGET_BUILD_[A-Z]+:BOOL=ON")
+    if(parts)
+        message(FATAL_ERROR "parts built by default in a subproject: ${parts}")
+    endif()
+elseif(CASE STREQUAL "missing")
+    set(parts TESTS EXAMPLES BENCH)
+    list(TRANSFORM parts PREPEND -DOPENGLWIDGET_BUILD_)
+    list(TRANSFORM parts APPEND =OFF)
+    configure(${SOURCE} ${parts} -D${PART}=ON)
+    if(NOT failed)
+        message(FATAL_ERROR "${PART}=ON configured without its dependencies")
+    endif()
+    string(FIND "${output}" "${DEBIAN_PACKAGE}" named)
+    if(named EQUAL -1)
+        message(FATAL_ERROR "the failure does not name ${DEBIAN_PACKAGE}:\n${output}")
+    endif()
+else()
+    message(FATAL_ERROR "unknown case '${CASE}'")
+endif()
