@@ -1,5 +1,5 @@
 // The shared object as a host sees it: the resource collection registered at
-// load, and the four C names reachable by name.
+// load, and the four C names reachable by name and version.
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <gtest/gtest.h>
@@ -36,7 +36,10 @@ TEST(SharedLibrary, ExportsTheFourFunctionsUnmangled)
     ASSERT_TRUE(libraryLinked);
     void* self = dlopen(nullptr, RTLD_NOW);
     ASSERT_NE(self, nullptr);
-    for (const char* name : { "createOpenGLWidget", "destroyOpenGLWidget", "refreshRGBAImage", "refreshYUV420Image" })
+    for (const char* name : { "createOpenGLWidget", "destroyOpenGLWidget", "refreshRGBAImage", "refreshYUV420Image" }) {
         EXPECT_NE(dlsym(self, name), nullptr) << name;
+        // Hosts linked against this build bind to the named version node.
+        EXPECT_NE(dlvsym(self, name, "OPENGLWIDGET_1"), nullptr) << name;
+    }
     dlclose(self);
 }
