@@ -27,7 +27,7 @@ if(KIND STREQUAL "cmake")
 elseif(KIND STREQUAL "qmake")
     run(${QMAKE} ${SOURCE}/host.pro -o ${WORK}/build/Makefile OPENGLWIDGET_PACKAGE=${PACKAGE}
         QMAKE_CXX=${CXX} QMAKE_LINK=${CXX} "QMAKE_CXXFLAGS+=${CXX_FLAGS}" "QMAKE_LFLAGS+=${LINK_FLAGS}")
-    run(make -C ${WORK}/build)
+    run(${MAKE} -C ${WORK}/build)
 elseif(KIND STREQUAL "pkgconfig")
     execute_process(COMMAND pkg-config --cflags --libs ${PACKAGE}
         OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
