@@ -5,13 +5,7 @@
 #   PACKAGE  the installed package name, for all three kinds
 # The host is built with the library's compiler and flags (a sanitized
 # library needs a sanitized host).
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed)
-    if(failed)
-        list(JOIN ARGN " " command)
-        message(FATAL_ERROR "failed (${failed}): ${command}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/RunCommand.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK}/prefix)

@@ -9,6 +9,8 @@
 #                          and the configure looks for none of their
 #                          dependencies
 #                missing   PART=ON alone must fail, naming DEBIAN_PACKAGE
+include(${CMAKE_CURRENT_LIST_DIR}/../support/RunCommand.cmake)
+
 function(configure source)
     file(REMOVE_RECURSE ${WORK})
     file(MAKE_DIRECTORY ${WORK}/empty-pkgconfig)
@@ -31,20 +33,15 @@ function(expect_configured)
     endif()
 endfunction()
 
-# Variables the parts' find calls leave in the cache; none may be there.
+# Entries that the parts' pkg-config, find_path, find_library and
+# find_program calls leave in the cache, found or not; none may be there.
+# (The hidden packages leave none either way: hiding them is what shows that
+# the configure does without them.)
 function(expect_no_part_dependency_looked_for)
     file(STRINGS ${WORK}/build/CMakeCache.txt looked_for
-        REGEX "^(GTest_DIR|benchmark_DIR|SDL2_DIR|FFMPEG_[A-Z_]+|LIBYUV_[A-Z_]+|OPENGLWIDGET_FFMPEG_TOOL)[:=]")
+        REGEX "^(FFMPEG_[A-Z_]+|LIBYUV_[A-Z_]+|OPENGLWIDGET_FFMPEG_TOOL)[:=]")
     if(looked_for)
         message(FATAL_ERROR "the configure looked for a part's dependency: ${looked_for}")
-    endif()
-endfunction()
-
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed)
-    if(failed)
-        list(JOIN ARGN " " command)
-        message(FATAL_ERROR "failed (${failed}): ${command}")
     endif()
 endfunction()
 
