@@ -3,20 +3,28 @@
 set(OPENGLWIDGET_QT_MAJOR_VERSION 5 CACHE STRING "Major version of Qt to build against (5 or 6)")
 set_property(CACHE OPENGLWIDGET_QT_MAJOR_VERSION PROPERTY STRINGS 5 6)
 
+# The library, CMake package and pkg-config name of the build for a Qt major
+# version: the Qt 5 names are those from before there was a Qt 6 build; the
+# suffix lets both builds install into one prefix.
+function(openglwidget_package_name major_version out)
+    if(major_version STREQUAL "5")
+        set(${out} OpenGLWidget PARENT_SCOPE)
+    else()
+        set(${out} OpenGLWidget-qt${major_version} PARENT_SCOPE)
+    endif()
+endfunction()
+
 if(OPENGLWIDGET_QT_MAJOR_VERSION STREQUAL "5")
     set(OPENGLWIDGET_QT_MINIMUM_VERSION 5.15)
     # Qt 5 keeps QOpenGLWidget in Widgets and the GL wrappers in Gui.
     set(OPENGLWIDGET_QT_COMPONENTS Core Gui Widgets)
-    # Names of the Qt 5 build, unchanged from before there was a Qt 6 build.
-    set(OPENGLWIDGET_PACKAGE_NAME OpenGLWidget)
 elseif(OPENGLWIDGET_QT_MAJOR_VERSION STREQUAL "6")
     set(OPENGLWIDGET_QT_MINIMUM_VERSION 6.4)
     set(OPENGLWIDGET_QT_COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets)
-    # A suffix lets both builds install into one prefix.
-    set(OPENGLWIDGET_PACKAGE_NAME OpenGLWidget-qt6)
 else()
     message(FATAL_ERROR "OPENGLWIDGET_QT_MAJOR_VERSION must be 5 or 6, not '${OPENGLWIDGET_QT_MAJOR_VERSION}'")
 endif()
+openglwidget_package_name(${OPENGLWIDGET_QT_MAJOR_VERSION} OPENGLWIDGET_PACKAGE_NAME)
 
 set(OPENGLWIDGET_QT Qt${OPENGLWIDGET_QT_MAJOR_VERSION})
 find_package(${OPENGLWIDGET_QT} ${OPENGLWIDGET_QT_MINIMUM_VERSION} REQUIRED COMPONENTS ${OPENGLWIDGET_QT_COMPONENTS})

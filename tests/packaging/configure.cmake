@@ -9,6 +9,11 @@
 #                          and the configure looks for none of their
 #                          dependencies
 #                missing   PART=ON alone must fail, naming DEBIAN_PACKAGE
+#                sidebyside  the library alone for the other Qt
+#                          (OTHER_QT_MAJOR_VERSION, OTHER_PACKAGE) and this
+#                          build (BUILD_DIR) install into one prefix, each
+#                          whole and found by pkg-config under its own name;
+#                          skipped when the other Qt is not installed
 include(${CMAKE_CURRENT_LIST_DIR}/../support/RunCommand.cmake)
 
 function(configure source)
@@ -45,18 +50,53 @@ function(expect_no_part_dependency_looked_for)
     endif()
 endfunction()
 
-if(CASE STREQUAL "library")
-    configure(${SOURCE} -DOPENGLWIDGET_BUILD_TESTS=OFF -DOPENGLWIDGET_BUILD_EXAMPLES=OFF -DOPENGLWIDGET_BUILD_BENCH=OFF)
-    expect_configured()
-    expect_no_part_dependency_looked_for()
-    run(${CMAKE_COMMAND} --build ${WORK}/build)
-    run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix)
+function(expect_installed package)
     file(GLOB_RECURSE installed RELATIVE ${WORK}/prefix ${WORK}/prefix/*)
-    foreach(expected lib${PACKAGE}.so.1 ${PACKAGE}Config.cmake ${PACKAGE}.pc OpenGLWidget/OpenGLWidgetAPI.h)
+    foreach(expected lib${package}.so.1 ${package}Config.cmake ${package}.pc OpenGLWidget/OpenGLWidgetAPI.h)
         set(matching ${installed})
         list(FILTER matching INCLUDE REGEX "(^|/)${expected}$")
         if(NOT matching)
             message(FATAL_ERROR "the install has no ${expected}: ${installed}")
+        endif()
+    endforeach()
+endfunction()
+
+set(library_alone -DOPENGLWIDGET_BUILD_TESTS=OFF -DOPENGLWIDGET_BUILD_EXAMPLES=OFF -DOPENGLWIDGET_BUILD_BENCH=OFF)
+if(CASE STREQUAL "library")
+    configure(${SOURCE} ${library_alone})
+    expect_configured()
+    expect_no_part_dependency_looked_for()
+    run(${CMAKE_COMMAND} --build ${WORK}/build)
+    run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix)
+    expect_installed(${PACKAGE})
+elseif(CASE STREQUAL "sidebyside")
+    configure(${SOURCE} ${library_alone} -DOPENGLWIDGET_QT_MAJOR_VERSION=${OTHER_QT_MAJOR_VERSION})
+    if(failed AND output MATCHES "provided by \"Qt${OTHER_QT_MAJOR_VERSION}\"")
+        message("SKIPPED: Qt ${OTHER_QT_MAJOR_VERSION} is not installed")
+        return()
+    endif()
+    expect_configured()
+    run(${CMAKE_COMMAND} --build ${WORK}/build)
+    run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK}/prefix)
+    file(GLOB_RECURSE pkgconfig_files ${WORK}/prefix/*.pc)
+    list(GET pkgconfig_files 0 pkgconfig_file)
+    get_filename_component(pkgconfig_dir ${pkgconfig_file} DIRECTORY)
+    # Had one install overwritten the other's files, one package would link
+    # the other's library or require the other's Qt.
+    foreach(build IN ITEMS "${PACKAGE};${QT_MAJOR_VERSION}" "${OTHER_PACKAGE};${OTHER_QT_MAJOR_VERSION}")
+        list(GET build 0 package)
+        list(GET build 1 qt)
+        expect_installed(${package})
+        set(answers "")
+        foreach(query IN ITEMS --libs --print-requires)
+            execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pkgconfig_dir}
+                    pkg-config ${query} ${package}
+                OUTPUT_VARIABLE answer RESULT_VARIABLE failed)
+            string(APPEND answers "${answer}")
+        endforeach()
+        if(failed OR NOT answers MATCHES "-l${package}( |\n|$)" OR NOT answers MATCHES "Qt${qt}Widgets")
+            message(FATAL_ERROR "pkg-config says of ${package}: '${answers}'")
         endif()
     endforeach()
 elseif(CASE STREQUAL "subproject")
