@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QOpenGLTexture>
 
+#include <limits>
+
 ShaderRect::ShaderRect()
     : m_VAO(0)
     , m_VBO(0)
@@ -59,13 +61,15 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
         m_lastSize = image.size();
     }
 
-    // GL counts a row stride in whole pixels; a stride that is not one is
-    // repacked, which a QImage over foreign memory is the only way to get.
+    // GL counts a row stride in whole pixels, as a GLint; a stride that is
+    // not one is repacked, which a QImage over foreign memory is the only way
+    // to get (Qt 6's 64-bit strides can also exceed a GLint).
     constexpr int bytesPerPixel = 4;
-    const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0;
+    const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0
+        && image.bytesPerLine() / bytesPerPixel <= std::numeric_limits<GLint>::max();
     const QImage packed = strideInPixels ? image : image.copy();
     TextureStorage::Uploader().upload(texture, QOpenGLTexture::RGBA, packed.constBits(),
-                                      packed.bytesPerLine() / bytesPerPixel, bytesPerPixel);
+                                      int(packed.bytesPerLine() / bytesPerPixel), bytesPerPixel);
 
     printGLerror("ShaderRect::refreshFrame");
     return true;

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing, the demo player and
 # the benchmarks need, when any of them is missing. Needs root (or sudo).
+# OPENGLWIDGET_QT_MAJOR_VERSIONS (default "5 6") names the Qt builds to serve.
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
-    qtbase5-dev qtbase5-dev-tools libspdlog-dev libfmt-dev
+    cmake ninja-build g++ pkg-config make
+    libspdlog-dev libfmt-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri libgl1-mesa-dev mesa-utils
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     libsdl2-dev libyuv-dev
     clang libclang-rt-14-dev
 )
+for version in ${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}; do
+    case "$version" in
+        5) packages+=(qtbase5-dev qtbase5-dev-tools qt5-qmake) ;;
+        6) packages+=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qmake6) ;;
+        *) echo "unknown Qt major version '$version'" >&2; exit 1 ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

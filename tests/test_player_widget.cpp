@@ -312,6 +312,26 @@ TEST_F(PlayerWidgetTest, FramesBeforeARepaintYieldOneRepaintOfTheLast)
     EXPECT_TRUE(pixelNear(grab(shown.widget), { 5, 5 }, QColor(200, 55, 0)));
 }
 
+// Hosts pace themselves on frameSwapped; under Qt 6 the widget's picture
+// reaches the window through the RHI backing store, which must still signal
+// each composed frame.
+TEST_F(PlayerWidgetTest, EachShownFrameIsFollowedByFrameSwapped)
+{
+    ShownWidget shown;
+    int swaps = 0;
+    QObject::connect(static_cast<QOpenGLWidget*>(shown.widget), &QOpenGLWidget::frameSwapped, [&] { ++swaps; });
+    processEvents();
+
+    for (const QColor& colour : { QColor(Qt::red), QColor(Qt::blue) }) {
+        SCOPED_TRACE(colour.name().toStdString());
+        swaps = 0;
+        QImage frame = solidImage({ 4, 4 }, colour);
+        refreshRGBAImage(shown.widget, frame);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return swaps > 0; }, 5000)) << "no frameSwapped after the frame";
+        EXPECT_TRUE(pixelNear(grab(shown.widget), { 5, 5 }, colour));
+    }
+}
+
 TEST_F(PlayerWidgetTest, DestroyingANeverShownWidgetTouchesNoGL)
 {
     QWidget* widget = createOpenGLWidget(nullptr);

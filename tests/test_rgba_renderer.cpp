@@ -1,10 +1,13 @@
 // The RGBA renderer: quad set-up, texture storage life, orientation and row
 // strides, and its refusals.
+#include "GLShader/GLFunctions.h"
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
 
 #include <QOpenGLFunctions>
+
+#include <sys/mman.h>
 
 #include <vector>
 
@@ -200,6 +203,32 @@ TEST_F(RgbaRendererTest, RowStridesAreHonoured)
     }
 }
 
+// Qt 6 measures strides in qsizetype; a stride of more than INT_MAX pixels
+// (2^32 + 4 here, which an int keeps as 4) cannot be a GL row length. The
+// rows are mapped without being backed, so only the touched pages cost memory.
+TEST_F(RgbaRendererTest, StridesBeyondAGLRowLengthAreRepacked)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    GTEST_SKIP() << "a Qt 5 QImage cannot have a stride beyond INT_MAX bytes";
+#else
+    const QSize size(2, 2);
+    const QImage pattern = columnPattern(size);
+    const qsizetype stride = ((qsizetype(1) << 32) + 4) * 4;
+    const size_t length = size_t(stride) + size_t(size.width()) * 4;
+    void* rows = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(rows, MAP_FAILED);
+    auto* bytes = static_cast<uchar*>(rows);
+    for (int y = 0; y < size.height(); ++y)
+        memcpy(bytes + y * stride, pattern.constScanLine(y), size_t(size.width()) * 4);
+    const QImage strided(bytes, size.width(), size.height(), stride, QImage::Format_RGBA8888);
+    ASSERT_EQ(strided.bytesPerLine(), stride);
+
+    EXPECT_TRUE(renderer.refreshFrameRGBA(strided, 0));
+    EXPECT_TRUE(sameImage(drawToImage(renderer, size), pattern));
+    munmap(rows, length);
+#endif
+}
+
 TEST_F(RgbaRendererTest, FramesBeyondTheTextureLimitAreRefused)
 {
     GLint maxSize = 0;
@@ -227,7 +256,7 @@ TEST_F(RgbaRendererTest, DestructionReleasesQuadProgramAndTexture)
     const GLuint textureId = RendererTestAccess::texture(*doomed, 0)->textureId();
 
     delete static_cast<ShaderBase*>(doomed);
-    auto* gl33 = gl.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    auto* gl33 = gl33Of(gl.context());
     ASSERT_NE(gl33, nullptr);
     EXPECT_FALSE(gl33->glIsVertexArray(vao));
     EXPECT_FALSE(gl33->glIsProgram(program));

@@ -1,5 +1,6 @@
 // The YUV 4:2:0 renderer: plane upload (sizes, row alignment, storage life),
 // the fragment program's colour conversion, and its refusals.
+#include "GLShader/GLFunctions.h"
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.isValid());
-        gl33 = gl.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        gl33 = gl33Of(gl.context());
         ASSERT_NE(gl33, nullptr);
         ASSERT_TRUE(buildRenderer(renderer, vertexFile, fragmentFile));
         log.clear();

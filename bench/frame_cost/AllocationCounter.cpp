@@ -44,7 +44,7 @@ inline __attribute__((always_inline)) void classifyCaller()
             continue;
         if (inGLDriver(info.dli_fname))
             ++allocations.glDriver;
-        else if (std::strstr(info.dli_fname, "libQt5"))
+        else if (std::strstr(info.dli_fname, "libQt5") || std::strstr(info.dli_fname, "libQt6"))
             ++allocations.qt;
         else
             ++allocations.program;

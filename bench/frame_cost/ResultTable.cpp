@@ -87,7 +87,7 @@ QString ResultTable::text() const
     QVector<int> widths(header.size(), 0);
     for (const QStringList& line : lines)
         for (int column = 0; column < line.size(); ++column)
-            widths[column] = std::max(widths[column], line.at(column).size());
+            widths[column] = std::max(widths[column], int(line.at(column).size()));
 
     QString out;
     for (const QStringList& line : lines) {

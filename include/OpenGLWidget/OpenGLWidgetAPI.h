@@ -1,9 +1,10 @@
 #pragma once
 
 // The library's whole boundary: four C-linkage functions that take Qt types.
-// Hosts must be built against the same Qt 5.15 as the library. All four must be
-// called on the GUI thread, the thread that owns the widgets: a call from any
-// other thread is refused with an error record and changes nothing.
+// Hosts must be built against the Qt the library was built with: Qt 5.15 for
+// libOpenGLWidget, Qt 6 for libOpenGLWidget-qt6. All four must be called on
+// the GUI thread, the thread that owns the widgets: a call from any other
+// thread is refused with an error record and changes nothing.
 
 #include <OpenGLWidget/Image_YUV420P.h>
 #include <OpenGLWidget/openglwidget_export.h>

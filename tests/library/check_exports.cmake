@@ -1,5 +1,6 @@
 # Fails unless the shared object defines exactly the four C entry points as
-# its exported functions.
+# its exported functions, each at the default version of the node hosts
+# bind to.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -12,6 +13,7 @@ foreach(entry IN LISTS functions)
 endforeach()
 list(SORT names)
 set(expected createOpenGLWidget destroyOpenGLWidget refreshRGBAImage refreshYUV420Image)
+list(TRANSFORM expected APPEND "@@OPENGLWIDGET_1")
 if(NOT names STREQUAL expected)
     message(FATAL_ERROR "exported functions: ${names}\nexpected: ${expected}")
 endif()

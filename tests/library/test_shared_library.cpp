@@ -1,5 +1,5 @@
 // The shared object as a host sees it: the resource collection registered at
-// load, the four C names reachable by name, and the host's spdlog
+// load, the four C names reachable by name and version, and the host's spdlog
 // configuration applied to the library's records.
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
@@ -42,8 +42,11 @@ TEST(SharedLibrary, ExportsTheFourFunctionsUnmangled)
     ASSERT_TRUE(libraryLinked);
     void* self = dlopen(nullptr, RTLD_NOW);
     ASSERT_NE(self, nullptr);
-    for (const char* name : { "createOpenGLWidget", "destroyOpenGLWidget", "refreshRGBAImage", "refreshYUV420Image" })
+    for (const char* name : { "createOpenGLWidget", "destroyOpenGLWidget", "refreshRGBAImage", "refreshYUV420Image" }) {
         EXPECT_NE(dlsym(self, name), nullptr) << name;
+        // Hosts linked against this build bind to the named version node.
+        EXPECT_NE(dlvsym(self, name, "OPENGLWIDGET_1"), nullptr) << name;
+    }
     dlclose(self);
 }
 

@@ -3,6 +3,20 @@
 #include <QColor>
 #include <QImage>
 
+namespace {
+
+// Qt 5's QByteArray::operator[] grew the array when written past its end; the
+// conversion's odd-width chroma rows rely on that. Qt 6 no longer grows it,
+// so the reference grows the plane itself, in both builds.
+void writeGrowing(QByteArray& plane, int index, int value)
+{
+    if (index >= plane.size())
+        plane.resize(index + 1);
+    plane[index] = char(value);
+}
+
+} // namespace
+
 ReferenceSamples referenceSamples(int r, int g, int b)
 {
     return {int(0.257 * r + 0.504 * g + 0.098 * b + 16.0), int(-0.148 * r - 0.291 * g + 0.439 * b + 128.0),
@@ -27,8 +41,8 @@ void referenceRgbaToYuv420(const QImage& image, Image_YUV420P& yuvData)
             yuvData.yData[y * width + x] = char(samples.y);
             if (x % 2 == 0 && y % 2 == 0) {
                 const int uvIndex = (y / 2) * (width / 2) + (x / 2);
-                yuvData.uData[uvIndex] = char(samples.u);
-                yuvData.vData[uvIndex] = char(samples.v);
+                writeGrowing(yuvData.uData, uvIndex, samples.u);
+                writeGrowing(yuvData.vData, uvIndex, samples.v);
             }
         }
     }
