@@ -58,13 +58,10 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
         m_lastSize = image.size();
     }
 
-    // GL counts a row stride in whole pixels; a stride that is not one is
-    // repacked, which a QImage over foreign memory is the only way to get.
-    constexpr int bytesPerPixel = 4;
-    const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0;
-    const QImage packed = strideInPixels ? image : image.copy();
-    TextureStorage::Uploader().upload(texture, QOpenGLTexture::RGBA, packed.constBits(),
-                                      packed.bytesPerLine() / bytesPerPixel, bytesPerPixel);
+    const RgbaSource::Pixels pixels = m_source.pixels(image);
+    TextureStorage::Uploader uploader;
+    uploader.setAlphaSource(texture, pixels.opaque ? GL_ONE : GL_ALPHA);
+    uploader.upload(texture, pixels.format, pixels.data, pixels.rowLength, 4, pixels.type);
 
     printGLerror("ShaderRect::refreshFrame");
     return true;

@@ -142,7 +142,7 @@ void PlayerGLWidget::showOneRGBAImage(const QImage& image)
         return;
     }
     uploadAndShow(m_shaderRGBA, [&] {
-        if (image.format() == QImage::Format_RGBA8888)
+        if (RgbaSource::takes(image.format()))
             return m_shaderRGBA->refreshFrameRGBA(image, 0);
         const QImage imageRGBA = toRgba8888(image);
         return m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
