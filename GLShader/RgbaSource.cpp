@@ -8,10 +8,6 @@ namespace {
 
 constexpr int bytesPerPixel = 4;
 
-// 0xAARRGGBB words in memory order, on either byte order.
-constexpr QOpenGLTexture::PixelType argbWordType =
-    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? QOpenGLTexture::UInt8 : QOpenGLTexture::UInt32_RGBA8_Rev;
-
 // The straight component QImage::convertToFormat(Format_RGBA8888) makes of
 // every premultiplied component and alpha, read off that very conversion of
 // one image holding them all, so that the bytes match it (saturation of
@@ -56,25 +52,64 @@ private:
     std::array<std::array<uchar, 256>, 256> m_straight;
 };
 
-// ARGB32_Premultiplied to ARGB32 words, kept in memory order; opaque pixels,
-// the common case, go through unchanged.
-void unpremultiplyArgb32Row(const uchar* source, uchar* target, int width, const Unpremultiplied& table)
+// One native-endian 0xAARRGGBB word as the native word whose bytes in
+// memory are R, G, B, A. Shifts and masks only, so that loops of it become
+// vector code.
+constexpr quint32 rgbaWord(QRgb pixel)
 {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return (pixel & 0xff00ff00u) | ((pixel >> 16) & 0xffu) | ((pixel & 0xffu) << 16);
+#else
+    return (pixel << 8) | (pixel >> 24);
+#endif
+}
+
+// RGB32 and ARGB32 to RGBA8888; RGB32's unused byte becomes 0xff, as the
+// conversion makes it.
+template <bool forceOpaque>
+void argb32Row(const uchar* source, uchar* target, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        QRgb pixel = qFromUnaligned<QRgb>(source + bytesPerPixel * x);
+        if (forceOpaque)
+            pixel |= 0xff000000u;
+        qToUnaligned(rgbaWord(pixel), target + bytesPerPixel * x);
+    }
+}
+
+bool opaqueArgb32Row(const uchar* source, int width)
+{
+    QRgb all = 0xffffffffu;
+    for (int x = 0; x < width; ++x)
+        all &= qFromUnaligned<QRgb>(source + bytesPerPixel * x);
+    return qAlpha(all) == 255;
+}
+
+// ARGB32_Premultiplied to RGBA8888. An opaque row, the common case, is
+// straight already; the test for it is a cheap vector loop.
+void premultipliedArgb32Row(const uchar* source, uchar* target, int width)
+{
+    if (opaqueArgb32Row(source, width)) {
+        argb32Row<false>(source, target, width);
+        return;
+    }
+    const Unpremultiplied& table = Unpremultiplied::of(QImage::Format_ARGB32_Premultiplied);
     for (int x = 0; x < width; ++x) {
         const QRgb pixel = qFromUnaligned<QRgb>(source + bytesPerPixel * x);
         const int alpha = qAlpha(pixel);
-        QRgb straight = pixel;
-        if (alpha != 255) {
-            const uchar* row = table.forAlpha(alpha);
-            straight = qRgba(row[qRed(pixel)], row[qGreen(pixel)], row[qBlue(pixel)], alpha);
-        }
-        qToUnaligned(straight, target + bytesPerPixel * x);
+        const uchar* row = table.forAlpha(alpha);
+        uchar* out = target + bytesPerPixel * x;
+        out[0] = row[qRed(pixel)];
+        out[1] = row[qGreen(pixel)];
+        out[2] = row[qBlue(pixel)];
+        out[3] = uchar(alpha);
     }
 }
 
 // RGBA8888_Premultiplied to RGBA8888: bytes R, G, B, A on every platform.
-void unpremultiplyRgba8888Row(const uchar* source, uchar* target, int width, const Unpremultiplied& table)
+void premultipliedRgba8888Row(const uchar* source, uchar* target, int width)
 {
+    const Unpremultiplied& table = Unpremultiplied::of(QImage::Format_RGBA8888_Premultiplied);
     for (int x = 0; x < width; ++x) {
         const uchar* in = source + bytesPerPixel * x;
         uchar* out = target + bytesPerPixel * x;
@@ -83,6 +118,24 @@ void unpremultiplyRgba8888Row(const uchar* source, uchar* target, int width, con
         out[1] = row[in[1]];
         out[2] = row[in[2]];
         out[3] = in[3];
+    }
+}
+
+using RowConversion = void (*)(const uchar* source, uchar* target, int width);
+
+RowConversion rowConversion(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB32:
+        return argb32Row<true>;
+    case QImage::Format_ARGB32:
+        return argb32Row<false>;
+    case QImage::Format_ARGB32_Premultiplied:
+        return premultipliedArgb32Row;
+    case QImage::Format_RGBA8888_Premultiplied:
+        return premultipliedRgba8888Row;
+    default:
+        return nullptr;
     }
 }
 
@@ -104,37 +157,25 @@ bool RgbaSource::takes(QImage::Format format)
 
 RgbaSource::Pixels RgbaSource::pixels(const QImage& image)
 {
-    const QImage::Format format = image.format();
-    if (format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGBA8888_Premultiplied)
-        return unpremultiplied(image);
+    if (const RowConversion convertRow = rowConversion(image.format()))
+        return converted(image, convertRow);
 
     // GL counts a row stride in whole pixels; a stride that is not one is
     // repacked, which a QImage over foreign memory is the only way to get.
     const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0;
     const QImage& packed = strideInPixels ? image : (m_repacked = image.copy());
-    const int rowLength = int(packed.bytesPerLine() / bytesPerPixel);
-    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)
-        return { packed.constBits(), rowLength, QOpenGLTexture::BGRA, argbWordType, format == QImage::Format_RGB32 };
-    return { packed.constBits(), rowLength, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, false };
+    return { packed.constBits(), int(packed.bytesPerLine() / bytesPerPixel) };
 }
 
-RgbaSource::Pixels RgbaSource::unpremultiplied(const QImage& image)
+template <typename RowConversion>
+RgbaSource::Pixels RgbaSource::converted(const QImage& image, RowConversion convertRow)
 {
-    const QImage::Format format = image.format();
     const int width = image.width();
     const qsizetype rowBytes = qsizetype(width) * bytesPerPixel;
     // Same size, same buffer: resize neither frees nor allocates then.
-    m_straight.resize(int(rowBytes * image.height()));
-    uchar* target = reinterpret_cast<uchar*>(m_straight.data());
-    const Unpremultiplied& table = Unpremultiplied::of(format);
-    const bool argb = format == QImage::Format_ARGB32_Premultiplied;
-    for (int y = 0; y < image.height(); ++y, target += rowBytes) {
-        if (argb)
-            unpremultiplyArgb32Row(image.constScanLine(y), target, width, table);
-        else
-            unpremultiplyRgba8888Row(image.constScanLine(y), target, width, table);
-    }
-    if (argb)
-        return { m_straight.constData(), width, QOpenGLTexture::BGRA, argbWordType, false };
-    return { m_straight.constData(), width, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, false };
+    m_converted.resize(int(rowBytes * image.height()));
+    uchar* target = reinterpret_cast<uchar*>(m_converted.data());
+    for (int y = 0; y < image.height(); ++y, target += rowBytes)
+        convertRow(image.constScanLine(y), target, width);
+    return { m_converted.constData(), width };
 }

@@ -59,9 +59,7 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
     }
 
     const RgbaSource::Pixels pixels = m_source.pixels(image);
-    TextureStorage::Uploader uploader;
-    uploader.setAlphaSource(texture, pixels.opaque ? GL_ONE : GL_ALPHA);
-    uploader.upload(texture, pixels.format, pixels.data, pixels.rowLength, 4, pixels.type);
+    TextureStorage::Uploader().upload(texture, QOpenGLTexture::RGBA, pixels.data, pixels.rowLength, 4);
 
     printGLerror("ShaderRect::refreshFrame");
     return true;

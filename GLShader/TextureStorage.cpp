@@ -68,21 +68,15 @@ void Uploader::setUnpack(GLint alignment, GLint rowLength)
 }
 
 void Uploader::upload(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, const void* data, int rowLength,
-                      int alignment, QOpenGLTexture::PixelType type)
+                      int alignment)
 {
     setUnpack(alignment, rowLength);
     m_gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
     m_gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), GLenum(format),
-                          GLenum(type), data);
+                          GL_UNSIGNED_BYTE, data);
     // Straight to GL on the bound texture: QOpenGLTexture::generateMipMaps
     // reads the binding back to restore it.
     m_gl->glGenerateMipmap(GL_TEXTURE_2D);
-}
-
-void Uploader::setAlphaSource(QOpenGLTexture* texture, GLenum source)
-{
-    m_gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
-    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GLint(source));
 }
 
 } // namespace TextureStorage

@@ -34,10 +34,7 @@ public:
     // starting on an `alignment`-byte boundary, top row first; then
     // regenerates mipmaps.
     void upload(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, const void* data, int rowLength,
-                int alignment, QOpenGLTexture::PixelType type = QOpenGLTexture::UInt8);
-    // What the texture's fourth channel reads as when sampled: GL_ALPHA for
-    // what is stored, GL_ONE for opaque whatever is stored.
-    void setAlphaSource(QOpenGLTexture* texture, GLenum source);
+                int alignment);
 
 private:
     void setUnpack(GLint alignment, GLint rowLength);

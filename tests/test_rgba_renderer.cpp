@@ -6,7 +6,6 @@
 
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QtEndian>
 
 #include <vector>
 
@@ -261,9 +260,8 @@ struct ForeignImage
                 uchar* pixel = memory.data() + y * stride + 4 * x;
                 for (int k = 0; k < 3; ++k)
                     pixel[k] = uchar(x + 85 * k + 31 * y * k);
+                // Also RGB32's unused byte, which only Qt's own images keep at 0xff.
                 pixel[3] = uchar(y * 17 + x / 16);
-                if (format == QImage::Format_RGB32) // Qt's own RGB32 is 0xffRRGGBB
-                    qToUnaligned(qFromUnaligned<QRgb>(pixel) | 0xff000000u, pixel);
             }
         image = QImage(memory.data(), size.width(), size.height(), stride, format);
     }
@@ -302,7 +300,7 @@ TEST_F(RgbaRendererTest, QtsOwnFormatsFillTheTextureAsTheirConversionWould)
 }
 
 // FFmpeg's bgr0 wrapped as RGB32 has 0 where Qt keeps 0xff; the conversion
-// shows it opaque, and so must the straight upload.
+// shows it opaque, and so must the texture.
 TEST_F(RgbaRendererTest, Rgb32ShowsOpaqueWhateverItsUnusedByteHolds)
 {
     const QSize size(4, 4);
