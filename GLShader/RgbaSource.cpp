@@ -77,22 +77,19 @@ void argb32Row(const uchar* source, uchar* target, int width)
     }
 }
 
-bool opaqueArgb32Row(const uchar* source, int width)
-{
-    QRgb all = 0xffffffffu;
-    for (int x = 0; x < width; ++x)
-        all &= qFromUnaligned<QRgb>(source + bytesPerPixel * x);
-    return qAlpha(all) == 255;
-}
-
 // ARGB32_Premultiplied to RGBA8888. An opaque row, the common case, is
-// straight already; the test for it is a cheap vector loop.
+// straight already: it is reordered as ARGB32 in a vector loop that also
+// finds whether any pixel was not opaque, and only then redone with the table.
 void premultipliedArgb32Row(const uchar* source, uchar* target, int width)
 {
-    if (opaqueArgb32Row(source, width)) {
-        argb32Row<false>(source, target, width);
-        return;
+    QRgb allPixels = 0xffffffffu;
+    for (int x = 0; x < width; ++x) {
+        const QRgb pixel = qFromUnaligned<QRgb>(source + bytesPerPixel * x);
+        allPixels &= pixel;
+        qToUnaligned(rgbaWord(pixel), target + bytesPerPixel * x);
     }
+    if (qAlpha(allPixels) == 255)
+        return;
     const Unpremultiplied& table = Unpremultiplied::of(QImage::Format_ARGB32_Premultiplied);
     for (int x = 0; x < width; ++x) {
         const QRgb pixel = qFromUnaligned<QRgb>(source + bytesPerPixel * x);
