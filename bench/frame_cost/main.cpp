@@ -124,7 +124,7 @@ QString machineText(const GLInfo& gl)
 QString allocationText(const AllocationCheck& check, QSize size, int frames)
 {
     const auto line = [](const QString& what, const AllocationCheck::PerFrame& counts) {
-        return QStringLiteral("  %1: %2 (in code linked into this program, the library's, %3; Qt %4; GL driver %5)\n")
+        return QStringLiteral("  %1: %2 (in code linked into this program %3, Qt %4, GL driver %5)\n")
             .arg(what)
             .arg(counts.total, 0, 'f', 2)
             .arg(counts.program, 0, 'f', 2)

@@ -67,8 +67,10 @@ QByteArray framebufferHash(QWidget* widget)
 {
     const QImage shown = static_cast<QOpenGLWidget*>(widget)->grabFramebuffer();
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int y = 0; y < shown.height(); ++y)
-        hash.addData(reinterpret_cast<const char*>(shown.constScanLine(y)), int(shown.width() * 4));
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* row = reinterpret_cast<const char*>(shown.constScanLine(y));
+        hash.addData(QByteArray::fromRawData(row, shown.width() * 4));
+    }
     return hash.result().toHex().left(16);
 }
 
