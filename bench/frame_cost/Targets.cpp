@@ -16,14 +16,22 @@ QString line(const QString& what, double measured, double limit)
         .arg(known ? (measured <= limit ? QStringLiteral("MET") : QStringLiteral("MISSED")) : QString());
 }
 
-QString allocationLine(const QString& what, const AllocationCheck::PerFrame& counts)
+// What a library call makes the heap do, the GL driver's share aside (the
+// driver allocates below any upload or draw, the reference's too). The
+// counter names the first caller outside the allocator, so allocations the
+// library causes inside Qt (a QString converted, a version profile built)
+// count as Qt's: they are counted here.
+QString allocationLine(const QString& what, const AllocationCheck::PerFrame& counts, int allowed,
+                       const QString& allowedFor)
 {
-    return QStringLiteral("  heap allocations in the library's code per steady-state %1: %2 (target 0) %3; all callers "
-                          "%4, GL driver %5\n")
+    const double caused = counts.total - counts.glDriver;
+    return QStringLiteral("  heap allocations per steady-state %1 outside the GL driver: %2 (target <= %3%4) %5; "
+                          "GL driver %6\n")
         .arg(what)
-        .arg(counts.program, 0, 'f', 2)
-        .arg(counts.program == 0 ? QStringLiteral("MET") : QStringLiteral("MISSED"))
-        .arg(counts.total, 0, 'f', 2)
+        .arg(caused, 0, 'f', 2)
+        .arg(allowed)
+        .arg(allowedFor)
+        .arg(caused <= allowed ? QStringLiteral("MET") : QStringLiteral("MISSED"))
         .arg(counts.glDriver, 0, 'f', 2);
 }
 
@@ -51,9 +59,11 @@ QString report(const ResultTable& table, QSize size, const AllocationCheck* allo
                     premultiplied ? 2.0 : 1.2);
     }
     if (allocations) {
+        // A refresh schedules its repaint with QWidget::update(), which posts one event.
+        const QString updateEvent = QStringLiteral(", the event QWidget::update() posts");
         for (const AllocationCheck::Path& path : allocations->library) {
-            out += allocationLine(path.frames + QStringLiteral(" refresh"), path.refresh);
-            out += allocationLine(path.frames + QStringLiteral(" paint"), path.paint);
+            out += allocationLine(path.frames + QStringLiteral(" refresh call"), path.refresh, 1, updateEvent);
+            out += allocationLine(path.frames + QStringLiteral(" paint event"), path.paint, 0, QString());
         }
     }
     return out;
