@@ -1,8 +1,10 @@
 #include "RgbaSource.h"
 
 #include <QtEndian>
+#include <qopengl.h>
 
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -157,9 +159,11 @@ RgbaSource::Pixels RgbaSource::pixels(const QImage& image)
     if (const RowConversion convertRow = rowConversion(image.format()))
         return converted(image, convertRow);
 
-    // GL counts a row stride in whole pixels; a stride that is not one is
-    // repacked, which a QImage over foreign memory is the only way to get.
-    const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0;
+    // GL counts a row stride in whole pixels, as a GLint; a stride that is
+    // not one is repacked, which a QImage over foreign memory is the only way
+    // to get (Qt 6's 64-bit strides can also exceed a GLint).
+    const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0
+        && image.bytesPerLine() / bytesPerPixel <= std::numeric_limits<GLint>::max();
     const QImage& packed = strideInPixels ? image : (m_repacked = image.copy());
     return { packed.constBits(), int(packed.bytesPerLine() / bytesPerPixel) };
 }

@@ -5,7 +5,7 @@
 # Usage: scripts/compare-frame-hashes.sh [base revision]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-base_rev=${1:-main}
+base_rev=$(git rev-parse --short "${1:-main}")
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 
