@@ -1,5 +1,6 @@
 // The RGBA renderer: quad set-up, texture storage life, orientation and row
 // strides, and its refusals.
+#include "GLShader/GLFunctions.h"
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
@@ -241,7 +242,7 @@ namespace {
 QImage textureContent(QOpenGLTexture* texture)
 {
     QImage content(texture->width(), texture->height(), QImage::Format_RGBA8888);
-    auto* gl33 = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    QOpenGLFunctions_3_3_Core* gl33 = currentGL33();
     texture->bind();
     gl33->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl33->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, content.bits());
