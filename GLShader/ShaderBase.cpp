@@ -11,6 +11,38 @@
 
 #include <memory>
 
+namespace {
+
+// A sampler's name as the Latin-1 bytes QOpenGLShaderProgram::uniformLocation
+// would make of it, spelt into a buffer on the stack: the lookup runs on
+// every paint, and the QString overload converts on the heap each time.
+class UniformName
+{
+public:
+    explicit UniformName(const QString& name)
+    {
+        if (name.size() >= inlineCapacity) {
+            m_longName = name.toLatin1();
+            return;
+        }
+        for (int i = 0; i < name.size(); ++i) {
+            const ushort code = name.at(i).unicode();
+            // toLatin1's stand-in for what Latin-1 cannot spell.
+            m_inline[i] = code < 256 ? char(code) : '?';
+        }
+        m_inline[name.size()] = '\0';
+    }
+
+    const char* constData() const { return m_longName.isNull() ? m_inline : m_longName.constData(); }
+
+private:
+    static constexpr int inlineCapacity = 64;
+    char m_inline[inlineCapacity];
+    QByteArray m_longName;
+};
+
+} // namespace
+
 ShaderBase::ShaderBase()
     : m_shaderProgramObj(nullptr)
 {
@@ -174,7 +206,7 @@ void ShaderBase::useShader()
         const int unit = entry.key();
         const QString& name = entry->first;
         entry->second->bind(static_cast<uint>(unit), QOpenGLTexture::DontResetTextureUnit);
-        const int location = m_shaderProgramObj->uniformLocation(name);
+        const int location = m_shaderProgramObj->uniformLocation(UniformName(name).constData());
         if (location >= 0)
             m_shaderProgramObj->setUniformValue(location, unit);
         else

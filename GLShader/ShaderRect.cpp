@@ -61,15 +61,8 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
         m_lastSize = image.size();
     }
 
-    // GL counts a row stride in whole pixels, as a GLint; a stride that is
-    // not one is repacked, which a QImage over foreign memory is the only way
-    // to get (Qt 6's 64-bit strides can also exceed a GLint).
-    constexpr int bytesPerPixel = 4;
-    const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0
-        && image.bytesPerLine() / bytesPerPixel <= std::numeric_limits<GLint>::max();
-    const QImage packed = strideInPixels ? image : image.copy();
-    TextureStorage::Uploader().upload(texture, QOpenGLTexture::RGBA, packed.constBits(),
-                                      int(packed.bytesPerLine() / bytesPerPixel), bytesPerPixel);
+    const RgbaSource::Pixels pixels = m_source.pixels(image);
+    TextureStorage::Uploader().upload(texture, QOpenGLTexture::RGBA, pixels.data, pixels.rowLength, 4);
 
     printGLerror("ShaderRect::refreshFrame");
     return true;

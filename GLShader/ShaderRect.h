@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RgbaSource.h"
 #include "ShaderBase.h"
 
 #include <QSize>
@@ -20,8 +21,10 @@ public:
     // Draws nothing until a frame has been uploaded, so an empty texture never reaches the screen.
     void drawShape() override;
 
-    // Uploads `image` into the texture registered under `textureUnit`. The
-    // bytes are read as RGBA8888 rows; any row stride is honoured.
+    // Uploads `image` into the texture registered under `textureUnit`, which
+    // then holds what the image's conversion to RGBA8888 holds. Formats
+    // RgbaSource does not take are read as RGBA8888 rows. Any row stride is
+    // honoured.
     bool refreshFrameRGBA(const QImage& image, int textureUnit);
     // What the texture under `textureUnit` holds now, read back as RGBA8888;
     // null before the first frame.
@@ -33,6 +36,7 @@ private:
     GLuint m_EBO;
     QSize m_lastSize;
     const QString m_textureRGBAName;
+    RgbaSource m_source;
 
     friend class RendererTestAccess;
 };

@@ -40,51 +40,43 @@ void reallocate(QOpenGLTexture* texture, int width, int height, QOpenGLTexture::
 
 // The unpack state is handled here directly rather than through
 // QOpenGLTexture::setData with QOpenGLPixelTransferOptions: those allocate on
-// the heap, twice per upload.
+// the heap, twice per upload. The parameters no upload here uses are set to
+// their defaults once per frame, so a value left by anyone cannot skew it.
 Uploader::Uploader()
     : m_gl(QOpenGLContext::currentContext()->functions())
-    , m_savedTexture(0)
 {
-    m_gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_saved.alignment);
-    m_gl->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &m_saved.rowLength);
-    m_gl->glGetIntegerv(GL_UNPACK_SKIP_ROWS, &m_saved.skipRows);
-    m_gl->glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &m_saved.skipPixels);
-    m_gl->glGetIntegerv(GL_UNPACK_IMAGE_HEIGHT, &m_saved.imageHeight);
-    m_gl->glGetIntegerv(GL_UNPACK_SKIP_IMAGES, &m_saved.skipImages);
-    m_gl->glGetIntegerv(GL_UNPACK_SWAP_BYTES, &m_saved.swapBytes);
-    m_gl->glGetIntegerv(GL_UNPACK_LSB_FIRST, &m_saved.lsbFirst);
-    m_gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_savedTexture);
+    // A bound unpack buffer would make the data pointer an offset into it.
+    m_gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    m_gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    m_gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    m_gl->glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    m_gl->glPixelStorei(GL_UNPACK_SKIP_IMAGES, 0);
+    m_gl->glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    m_gl->glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
 }
 
 Uploader::~Uploader()
 {
-    m_gl->glBindTexture(GL_TEXTURE_2D, GLuint(m_savedTexture));
-    apply(m_saved);
+    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    setUnpack(4, 0);
 }
 
-void Uploader::apply(const UnpackState& state) const
+void Uploader::setUnpack(GLint alignment, GLint rowLength)
 {
-    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, state.alignment);
-    m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, state.rowLength);
-    m_gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, state.skipRows);
-    m_gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, state.skipPixels);
-    m_gl->glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, state.imageHeight);
-    m_gl->glPixelStorei(GL_UNPACK_SKIP_IMAGES, state.skipImages);
-    m_gl->glPixelStorei(GL_UNPACK_SWAP_BYTES, state.swapBytes);
-    m_gl->glPixelStorei(GL_UNPACK_LSB_FIRST, state.lsbFirst);
+    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
 }
 
 void Uploader::upload(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, const void* data, int rowLength,
                       int alignment)
 {
-    UnpackState forUpload;
-    forUpload.alignment = alignment;
-    forUpload.rowLength = rowLength;
-    apply(forUpload);
+    setUnpack(alignment, rowLength);
     m_gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
     m_gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), GLenum(format),
                           GL_UNSIGNED_BYTE, data);
-    texture->generateMipMaps();
+    // Straight to GL on the bound texture: QOpenGLTexture::generateMipMaps
+    // reads the binding back to restore it.
+    m_gl->glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 } // namespace TextureStorage

@@ -15,10 +15,12 @@ bool fitsMaxSize(int width, int height);
 // object. The wrap mode and filters it was set up with survive the rebuild.
 void reallocate(QOpenGLTexture* texture, int width, int height, QOpenGLTexture::TextureFormat format);
 
-// Uploads frame data with an unpack state of its own. The context's unpack
-// state and 2D texture binding are read once when it is made and put back
-// when it goes, so neither the caller's nor Qt's settings leak into an upload
-// or out of it, however many planes go up in between.
+// Uploads frame data with an unpack state of its own. Every unpack parameter
+// an upload depends on is set when it is made, whatever the context held
+// (a host may have made the widget's context current and changed them), and
+// GL's defaults and no 2D texture are left behind when it goes. Nothing is
+// read back: the renderers' context is current only inside the library's own
+// scopes, where nothing but the library sets this state.
 class Uploader
 {
 public:
@@ -35,22 +37,9 @@ public:
                 int alignment);
 
 private:
-    struct UnpackState
-    {
-        GLint alignment = 4;
-        GLint rowLength = 0;
-        GLint skipRows = 0;
-        GLint skipPixels = 0;
-        GLint imageHeight = 0;
-        GLint skipImages = 0;
-        GLint swapBytes = GL_FALSE;
-        GLint lsbFirst = GL_FALSE;
-    };
-    void apply(const UnpackState& state) const;
+    void setUnpack(GLint alignment, GLint rowLength);
 
     QOpenGLFunctions* m_gl;
-    UnpackState m_saved;
-    GLint m_savedTexture;
 };
 
 } // namespace TextureStorage

@@ -144,7 +144,7 @@ void PlayerGLWidget::showOneRGBAImage(const QImage& image)
         return;
     }
     uploadAndShow(m_shaderRGBA, [&] {
-        if (image.format() == QImage::Format_RGBA8888) {
+        if (RgbaSource::takes(image.format())) {
             m_shaderRGBA->refreshFrameRGBA(image, 0);
         } else {
             const QImage imageRGBA = toRgba8888(image);

@@ -18,5 +18,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
     # Deep enough for the 3840x2160 window; the default 8-bit screen breaks GLX.
     run=(xvfb-run -a -s "-screen 0 3840x2160x24" "${run[@]}")
 fi
+# From the root, so the paths the benchmark prints are the repository's.
+cd "$root"
 "${run[@]}" | tee "$results/frame_cost.txt"
 echo "results in $results"

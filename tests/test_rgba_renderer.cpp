@@ -6,6 +6,7 @@
 #include "TestAccess.h"
 
 #include <QOpenGLFunctions>
+#include <QOpenGLFunctions_3_3_Core>
 
 #include <sys/mman.h>
 
@@ -261,4 +262,88 @@ TEST_F(RgbaRendererTest, DestructionReleasesQuadProgramAndTexture)
     EXPECT_FALSE(gl33->glIsVertexArray(vao));
     EXPECT_FALSE(gl33->glIsProgram(program));
     EXPECT_FALSE(gl33->glIsTexture(textureId));
+}
+
+namespace {
+
+// Level 0 of the texture as tightly packed RGBA8888 rows.
+QImage textureContent(QOpenGLTexture* texture)
+{
+    QImage content(texture->width(), texture->height(), QImage::Format_RGBA8888);
+    QOpenGLFunctions_3_3_Core* gl33 = currentGL33();
+    texture->bind();
+    gl33->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl33->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, content.bits());
+    return content;
+}
+
+// Foreign memory of `stride` bytes a row; every component and alpha value
+// turns up, premultiplied components above their alpha among them.
+struct ForeignImage
+{
+    ForeignImage(QSize size, int stride, QImage::Format format)
+        : memory(size_t(stride) * size.height(), 0)
+    {
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                uchar* pixel = memory.data() + y * stride + 4 * x;
+                for (int k = 0; k < 3; ++k)
+                    pixel[k] = uchar(x + 85 * k + 31 * y * k);
+                // Also RGB32's unused byte, which only Qt's own images keep at 0xff.
+                pixel[3] = uchar(y * 17 + x / 16);
+            }
+        image = QImage(memory.data(), size.width(), size.height(), stride, format);
+    }
+
+    std::vector<uchar> memory;
+    QImage image;
+};
+
+} // namespace
+
+TEST_F(RgbaRendererTest, QtsOwnFormatsFillTheTextureAsTheirConversionWould)
+{
+    const QImage::Format formats[] = { QImage::Format_RGBA8888, QImage::Format_RGB32, QImage::Format_ARGB32,
+                                       QImage::Format_ARGB32_Premultiplied,
+                                       QImage::Format_RGBA8888_Premultiplied };
+    struct Shape
+    {
+        QSize size;
+        int padding;
+    };
+    // 256 x 16 holds every component at 16 alphas; odd widths, and padding
+    // that is and is not a whole number of pixels.
+    const Shape shapes[] = { { { 256, 16 }, 0 }, { { 5, 3 }, 0 }, { { 5, 3 }, 8 }, { { 7, 4 }, 3 } };
+    for (QImage::Format format : formats) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(::testing::Message() << "format " << format << ", " << shape.size.width() << "x"
+                                              << shape.size.height() << " padded by " << shape.padding);
+            const ForeignImage source(shape.size, shape.size.width() * 4 + shape.padding, format);
+            // A copy first: Qt's own conversion overruns padded foreign rows.
+            const QImage expected = source.image.copy().convertToFormat(QImage::Format_RGBA8888);
+            ASSERT_TRUE(renderer.refreshFrameRGBA(source.image, 0));
+            EXPECT_EQ(textureContent(texture()), expected);
+        }
+    }
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+}
+
+// FFmpeg's bgr0 wrapped as RGB32 has 0 where Qt keeps 0xff; the conversion
+// shows it opaque, and so must the texture.
+TEST_F(RgbaRendererTest, Rgb32ShowsOpaqueWhateverItsUnusedByteHolds)
+{
+    const QSize size(4, 4);
+    std::vector<QRgb> memory(size_t(size.width()) * size.height(), qRgb(200, 40, 10) & 0x00ffffffu);
+    const QImage bgr0(reinterpret_cast<const uchar*>(memory.data()), size.width(), size.height(),
+                      QImage::Format_RGB32);
+    ASSERT_TRUE(renderer.refreshFrameRGBA(bgr0, 0));
+    const QImage shown = drawToImage(renderer, size);
+    EXPECT_EQ(qAlpha(shown.pixel(1, 1)), 255);
+    EXPECT_TRUE(pixelNear(shown, { 1, 1 }, QColor(200, 40, 10)));
+
+    // The next frame, with alpha that counts, is sampled as stored again.
+    QImage translucent(size, QImage::Format_ARGB32);
+    translucent.fill(qRgba(200, 40, 10, 128));
+    ASSERT_TRUE(renderer.refreshFrameRGBA(translucent, 0));
+    EXPECT_NEAR(qAlpha(drawToImage(renderer, size).pixel(1, 1)), 128, 1);
 }

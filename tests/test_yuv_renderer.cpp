@@ -9,6 +9,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -113,9 +114,7 @@ TEST_F(YuvRendererTest, TopRowIsShownAtTheTop)
 TEST_F(YuvRendererTest, PlanesArriveUnskewedWhateverTheRowLength)
 {
     // Y widths 641..643 and chroma widths 320 and 321 cover every row length
-    // modulo 4; the context's unpack state is deliberately not the default.
-    gl33->glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
-    gl33->glPixelStorei(GL_UNPACK_ROW_LENGTH, 5);
+    // modulo 4.
     for (QSize size : { QSize(641, 6), QSize(642, 5), QSize(643, 4), QSize(644, 7) }) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         const int cw = size.width() / 2;
@@ -132,14 +131,49 @@ TEST_F(YuvRendererTest, PlanesArriveUnskewedWhateverTheRowLength)
         EXPECT_EQ(readBack(textures[0]), frame.yData);
         EXPECT_EQ(readBack(textures[1]), frame.uData);
         EXPECT_EQ(readBack(textures[2]), frame.vData);
-
-        GLint alignment = 0;
-        GLint rowLength = 0;
-        gl33->glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        gl33->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
-        EXPECT_EQ(alignment, 8) << "the upload changed the context's unpack state";
-        EXPECT_EQ(rowLength, 5);
     }
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+}
+
+// Whoever made the renderer's context current before (a host calling
+// makeCurrent on the widget) may have left any unpack state; the upload sets
+// all it depends on and leaves GL's defaults behind.
+TEST_F(YuvRendererTest, UploadIgnoresAndResetsTheUnpackStateItFinds)
+{
+    GLuint unpackBuffer = 0;
+    gl33->glGenBuffers(1, &unpackBuffer);
+    gl33->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpackBuffer);
+    gl33->glBufferData(GL_PIXEL_UNPACK_BUFFER, 4096, nullptr, GL_STREAM_DRAW);
+    const std::pair<GLenum, GLint> foundState[] = {
+        { GL_UNPACK_ALIGNMENT, 8 },  { GL_UNPACK_ROW_LENGTH, 5 }, { GL_UNPACK_SKIP_ROWS, 1 },
+        { GL_UNPACK_SKIP_PIXELS, 2 }, { GL_UNPACK_SWAP_BYTES, GL_TRUE },
+    };
+    for (const auto& [parameter, value] : foundState)
+        gl33->glPixelStorei(parameter, value);
+
+    const int width = 7;
+    const int height = 6;
+    Image_YUV420P frame;
+    frame.width = width;
+    frame.height = height;
+    frame.yData = patternPlane(width, height, 1);
+    frame.uData = patternPlane(width / 2, height / 2, 2);
+    frame.vData = patternPlane(width / 2, height / 2, 3);
+    ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
+
+    const auto textures = planes();
+    EXPECT_EQ(readBack(textures[0]), frame.yData);
+    EXPECT_EQ(readBack(textures[1]), frame.uData);
+    EXPECT_EQ(readBack(textures[2]), frame.vData);
+    for (const auto& [parameter, value] : foundState) {
+        GLint left = -1;
+        gl33->glGetIntegerv(parameter, &left);
+        EXPECT_EQ(left, parameter == GL_UNPACK_ALIGNMENT ? 4 : 0) << "parameter 0x" << std::hex << parameter;
+    }
+    GLint boundUnpackBuffer = -1;
+    gl33->glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &boundUnpackBuffer);
+    EXPECT_EQ(boundUnpackBuffer, 0);
+    gl33->glDeleteBuffers(1, &unpackBuffer);
     EXPECT_TRUE(log.records().empty()) << log.dump();
 }
 

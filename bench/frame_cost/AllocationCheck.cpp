@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "FrameArrival.h"
 #include "FrameRing.h"
+#include "PathNames.h"
 #include "ReferenceYuvWidget.h"
 #include "WindowSetup.h"
 
@@ -10,6 +11,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
 #include <QOpenGLWidget>
 
 #include <functional>
@@ -60,6 +63,61 @@ private:
     AllocationCounter::Counts m_sum;
 };
 
+// Counts the widget's paint events alone: delivers each one itself, inside
+// a tally, while counting is on.
+class PaintEventTally : public QObject
+{
+public:
+    explicit PaintEventTally(QWidget* widget) { widget->installEventFilter(this); }
+
+    Tally tally;
+    bool counting = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!counting || m_delivering || event->type() != QEvent::Paint)
+            return false;
+        m_delivering = true;
+        tally.count([&] { watched->event(event); });
+        m_delivering = false;
+        return true;
+    }
+
+private:
+    bool m_delivering = false;
+};
+
+// Shows `frames` frames after the warm-up, each through `refresh` and one
+// repaint, tallying the refresh call, the paint event and the whole repaint.
+template <typename Refresh>
+AllocationCheck::Path countLibraryPath(const QString& name, QSize size, int frames, const FrameArrival& arrival,
+                                       Refresh refresh, Tally* wholeRepaint = nullptr)
+{
+    QWidget* widget = createOpenGLWidget(nullptr);
+    auto* glWidget = qobject_cast<QOpenGLWidget*>(widget);
+    WindowSetup::showAtSize(widget, size);
+    Tally refreshes;
+    Tally repaints;
+    PaintEventTally paints(widget);
+    for (int index = 0; index < warmUpFrames + frames; ++index) {
+        const bool counted = index >= warmUpFrames;
+        paints.counting = counted;
+        if (!counted) {
+            refresh(widget, index);
+            arrival.repaintGL(glWidget);
+            continue;
+        }
+        refreshes.count([&] { refresh(widget, index); });
+        repaints.count([&] { arrival.repaintGL(glWidget); });
+    }
+    paints.counting = false;
+    destroyOpenGLWidget(widget);
+    if (wholeRepaint)
+        *wholeRepaint = repaints;
+    return { name, refreshes.perFrame(frames), paints.tally.perFrame(frames) };
+}
+
 } // namespace
 
 AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival& arrival)
@@ -68,22 +126,20 @@ AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival&
     check.hookSelfTest = countKnownAllocations();
     FrameRing ring(size, ringBytes);
 
-    QWidget* widget = createOpenGLWidget(nullptr);
-    auto* glWidget = qobject_cast<QOpenGLWidget*>(widget);
-    WindowSetup::showAtSize(widget, size);
-    Tally refresh;
     Tally repaint;
-    for (int index = 0; index < warmUpFrames + frames; ++index) {
-        Image_YUV420P& frame = ring.yuv(index);
-        if (index < warmUpFrames) {
-            refreshYUV420Image(widget, &frame);
-            arrival.repaintGL(glWidget);
-            continue;
-        }
-        refresh.count([&] { refreshYUV420Image(widget, &frame); });
-        repaint.count([&] { arrival.repaintGL(glWidget); });
+    check.library.append(countLibraryPath(
+        QStringLiteral("YUV 4:2:0"), size, frames, arrival,
+        [&](QWidget* widget, int index) { refreshYUV420Image(widget, &ring.yuv(index)); }, &repaint));
+    check.repaint = repaint.perFrame(frames);
+    for (const PathNames::RgbaRefresh& format : PathNames::rgbaRefreshes) {
+        ring.image(0, format.format);
+        check.library.append(countLibraryPath(QString::fromLatin1(format.formatName), size, frames, arrival,
+                                              [&](QWidget* widget, int index) {
+                                                  // Shallow: the exported function takes a non-const reference.
+                                                  QImage image = ring.image(index, format.format);
+                                                  refreshRGBAImage(widget, image);
+                                              }));
     }
-    destroyOpenGLWidget(widget);
 
     ReferenceYuvWidget reference(size);
     WindowSetup::showAtSize(&reference, size);
@@ -97,8 +153,6 @@ AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival&
     }
     QCoreApplication::processEvents();
 
-    check.refresh = refresh.perFrame(frames);
-    check.repaint = repaint.perFrame(frames);
     check.referenceUpload = upload.perFrame(frames);
     return check;
 }

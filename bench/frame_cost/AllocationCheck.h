@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
+#include <QVector>
 
 class FrameArrival;
 
-// Heap allocations per steady-state frame in the library's YUV path, counted
-// on the GUI thread around refreshYUV420Image alone, after warm-up frames.
+// Heap allocations per steady-state frame in the library's paths, counted on
+// the GUI thread, after warm-up frames, around each exported refresh call
+// alone and around the widget's paint event alone (makeCurrent and paintGL;
+// Qt's composition into the window comes after it).
 struct AllocationCheck
 {
     // Per frame, by the code that asked for them.
@@ -17,12 +21,21 @@ struct AllocationCheck
         double glDriver = 0;
     };
 
-    PerFrame refresh;
+    // One library path: a refresh call and the paint that shows its frame.
+    struct Path
+    {
+        QString frames;
+        PerFrame refresh;
+        PerFrame paint;
+    };
+
+    // YUV first, then one per RGBA image format.
+    QVector<Path> library;
     // The reference technique's upload (three glTexSubImage2D), for what the
     // GL driver allocates below any upload.
     PerFrame referenceUpload;
-    // The repaint and wait after each refresh, counted apart: Qt's
-    // composition and the GL driver, not the library's upload.
+    // The whole repaint and wait after each YUV refresh: Qt's composition
+    // and the GL driver around the paint.
     PerFrame repaint;
     // Allocations the counter saw for one operator new and one QByteArray
     // made on purpose: 2 when the hook works.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -61,6 +62,19 @@ const QImage& FrameRing::rgba(int index)
     if (m_rgba.isEmpty())
         buildRgba();
     return m_rgba.at(index % m_rgba.size());
+}
+
+const QImage& FrameRing::image(int index, QImage::Format format)
+{
+    if (format == QImage::Format_RGBA8888)
+        return rgba(index);
+    QVector<QImage>& images = m_converted[format];
+    if (images.isEmpty()) {
+        rgba(0);
+        for (const QImage& picture : std::as_const(m_rgba))
+            images.append(picture.convertToFormat(format));
+    }
+    return images.at(index % images.size());
 }
 
 void FrameRing::buildRgba()

@@ -2,6 +2,7 @@
 
 #include <OpenGLWidget/Image_YUV420P.h>
 
+#include <QHash>
 #include <QImage>
 #include <QSize>
 #include <QVector>
@@ -24,6 +25,8 @@ public:
     Image_YUV420P& yuv(int index) { return m_yuv[index % m_yuv.size()]; }
     // RGBA8888 images with the same pictures, made on first use.
     const QImage& rgba(int index);
+    // The same pictures in another 32-bit format, converted on first use.
+    const QImage& image(int index, QImage::Format format);
 
     static std::size_t yuvBytes(QSize size) { return std::size_t(size.width()) * size.height() * 3 / 2; }
     static std::size_t rgbaBytes(QSize size) { return std::size_t(size.width()) * size.height() * 4; }
@@ -35,4 +38,5 @@ private:
     std::size_t m_minBytes;
     QVector<Image_YUV420P> m_yuv;
     QVector<QImage> m_rgba;
+    QHash<int, QVector<QImage>> m_converted;
 };

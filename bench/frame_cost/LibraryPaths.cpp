@@ -109,6 +109,31 @@ void LibraryRgbaPath::pushFrame(FrameRing& ring, int index)
     present();
 }
 
+LibraryRgbaRefreshPath::LibraryRgbaRefreshPath(const FrameArrival& arrival, const PathNames::RgbaRefresh& refresh)
+    : LibraryWidgetPath(arrival)
+    , m_refresh(refresh)
+{
+}
+
+QString LibraryRgbaRefreshPath::name() const
+{
+    return QString::fromLatin1(m_refresh.path);
+}
+
+void LibraryRgbaRefreshPath::setUp(FrameRing& ring)
+{
+    LibraryWidgetPath::setUp(ring);
+    // Converting the ring is set-up, not part of any timed frame.
+    ring.image(0, m_refresh.format);
+}
+
+void LibraryRgbaRefreshPath::pushFrame(FrameRing& ring, int index)
+{
+    // A shallow copy: the exported function takes a non-const reference.
+    QImage image = ring.image(index, m_refresh.format);
+    refreshRGBAImage(widget(), image);
+}
+
 LibraryTestShowPath::LibraryTestShowPath(const FrameArrival& arrival)
     : LibraryWidgetPath(arrival)
 {

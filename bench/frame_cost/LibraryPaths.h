@@ -2,6 +2,7 @@
 
 #include "FrameArrival.h"
 #include "FramePath.h"
+#include "PathNames.h"
 
 #include <QImage>
 
@@ -64,6 +65,21 @@ public:
 private:
     Source m_source;
     QImage m_converted;
+};
+
+// refreshRGBAImage alone with the ring's pictures in one image format.
+class LibraryRgbaRefreshPath : public LibraryWidgetPath
+{
+public:
+    LibraryRgbaRefreshPath(const FrameArrival& arrival, const PathNames::RgbaRefresh& refresh);
+
+    QString name() const override;
+    FrameInput input() const override { return FrameInput::Rgba; }
+    void setUp(FrameRing& ring) override;
+    void pushFrame(FrameRing& ring, int index) override;
+
+private:
+    const PathNames::RgbaRefresh& m_refresh;
 };
 
 // PlayerGLWidget::testShowYUV420Image: CPU conversion to YUV, upload, repaint.

@@ -28,7 +28,8 @@
 
 namespace {
 
-const QSize targetSize(1920, 1080);
+// The sizes the targets are read off; allocations are counted at the first.
+const QSize targetSizes[] = { { 1920, 1080 }, { 3840, 2160 } };
 
 struct Options
 {
@@ -122,22 +123,26 @@ QString machineText(const GLInfo& gl)
 
 QString allocationText(const AllocationCheck& check, QSize size, int frames)
 {
-    const auto line = [](const char* what, const AllocationCheck::PerFrame& counts) {
+    const auto line = [](const QString& what, const AllocationCheck::PerFrame& counts) {
         return QStringLiteral("  %1: %2 (in code linked into this program %3, Qt %4, GL driver %5)\n")
-            .arg(QLatin1String(what))
+            .arg(what)
             .arg(counts.total, 0, 'f', 2)
             .arg(counts.program, 0, 'f', 2)
             .arg(counts.qt, 0, 'f', 2)
             .arg(counts.glDriver, 0, 'f', 2);
     };
-    return QStringLiteral("Heap allocations per steady-state frame at %1x%2 over %3 frames, GUI thread, by "
-                          "caller (hook self-test counted %4 of 2):\n")
-               .arg(size.width())
-               .arg(size.height())
-               .arg(frames)
-               .arg(check.hookSelfTest)
-        + line("refreshYUV420Image", check.refresh) + line("reference upload (3 x glTexSubImage2D)", check.referenceUpload)
-        + line("repaint + wait after refreshYUV420Image", check.repaint);
+    QString text = QStringLiteral("Heap allocations per steady-state frame at %1x%2 over %3 frames, GUI thread, by "
+                                  "caller (hook self-test counted %4 of 2):\n")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(frames)
+                       .arg(check.hookSelfTest);
+    for (const AllocationCheck::Path& path : check.library) {
+        text += line(path.frames + QStringLiteral(" refresh call"), path.refresh);
+        text += line(path.frames + QStringLiteral(" paint event (makeCurrent + paintGL)"), path.paint);
+    }
+    return text + line(QStringLiteral("reference upload (3 x glTexSubImage2D)"), check.referenceUpload)
+        + line(QStringLiteral("whole repaint + wait after a YUV refresh"), check.repaint);
 }
 
 PathList makePaths(const FrameArrival& arrival)
@@ -149,6 +154,8 @@ PathList makePaths(const FrameArrival& arrival)
     paths.push_back(std::make_unique<LibraryYuvPath>(arrival, LibraryYuvPath::Mode::RefreshOnly));
     paths.push_back(std::make_unique<LibraryRgbaPath>(arrival, LibraryRgbaPath::Source::Rgba8888));
     paths.push_back(std::make_unique<LibraryRgbaPath>(arrival, LibraryRgbaPath::Source::ConvertedFromYuv));
+    for (const PathNames::RgbaRefresh& refresh : PathNames::rgbaRefreshes)
+        paths.push_back(std::make_unique<LibraryRgbaRefreshPath>(arrival, refresh));
     paths.push_back(std::make_unique<LibraryTestShowPath>(arrival));
     paths.push_back(std::make_unique<ReferencePath>(arrival));
     paths.push_back(std::make_unique<RasterPath>(arrival));
@@ -179,11 +186,11 @@ int main(int argc, char* argv[])
     std::printf("%s\n", qPrintable(machine));
     const FrameArrival arrival = FrameArrival::forQt();
 
+    const QSize allocationSize = options->sizes.contains(targetSizes[0]) ? targetSizes[0] : options->sizes.first();
     std::optional<AllocationCheck> allocations;
     if (options->allocations) {
-        const QSize size = options->sizes.contains(targetSize) ? targetSize : options->sizes.first();
-        allocations = AllocationCheck::run(size, options->frames, arrival);
-        std::printf("%s\n", qPrintable(allocationText(*allocations, size, options->frames)));
+        allocations = AllocationCheck::run(allocationSize, options->frames, arrival);
+        std::printf("%s\n", qPrintable(allocationText(*allocations, allocationSize, options->frames)));
     }
     if (!options->timing)
         return allocations->hookSelfTest == 2 ? 0 : 1;
@@ -196,8 +203,12 @@ int main(int argc, char* argv[])
         if (!row.evidence.isEmpty())
             std::printf("  %dx%d %s: %s\n", row.size.width(), row.size.height(), qPrintable(row.path),
                         qPrintable(row.evidence));
-    if (options->sizes.contains(targetSize))
-        std::printf("\n%s", qPrintable(Targets::report(table, targetSize, allocations ? &*allocations : nullptr)));
+    for (QSize size : targetSizes) {
+        if (options->sizes.contains(size))
+            std::printf("\n%s", qPrintable(Targets::report(table, size,
+                                                          allocations && size == allocationSize ? &*allocations
+                                                                                                : nullptr)));
+    }
 
     QDir().mkpath(options->outDir);
     const QString csv = QDir(options->outDir).filePath(QStringLiteral("frame_cost.csv"));
@@ -207,6 +218,10 @@ int main(int argc, char* argv[])
                               .arg(options->rounds)
                               .arg(machine.section(QLatin1Char('\n'), 1, 1));
     const bool written = table.writeCsv(csv) && BarChart::writePng(table, title, png);
-    std::printf("\n%s %s and %s\n", written ? "wrote" : "could not write", qPrintable(csv), qPrintable(png));
+    // Relative to the working directory (the repository's root when run by
+    // the script), so no path of this machine ends up in a results file.
+    const QDir here = QDir::current();
+    std::printf("\n%s %s and %s\n", written ? "wrote" : "could not write", qPrintable(here.relativeFilePath(csv)),
+                qPrintable(here.relativeFilePath(png)));
     return written ? 0 : 1;
 }
