@@ -284,7 +284,7 @@ const ErrorCase errorCases[] = {
     {"NotAVideo", Input::Garbage, {QStringLiteral("FILE")}, 1, "cannot open"},
     {"AudioOnly", Input::AudioOnly, {QStringLiteral("FILE")}, 1, "has no video stream"},
     {"UnknownFlag", Input::None, {QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
-    {"BadPath", Input::None, {QStringLiteral("--path"), QStringLiteral("bgr")}, 2, "--path must be 'yuv' or 'rgba'"},
+    {"BadPath", Input::None, {QStringLiteral("--path"), QStringLiteral("bgr")}, 2, "--path must be 'auto', 'yuv' or 'rgba'"},
     {"BadFrameCount", Input::None, {QStringLiteral("--frames"), QStringLiteral("0")}, 2, "--frames needs"},
     {"ScreenshotWithoutFrames", Input::None, {QStringLiteral("--screenshot"), QStringLiteral("x.png")}, 2,
      "--screenshot needs --frames"},
