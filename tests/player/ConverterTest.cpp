@@ -247,27 +247,49 @@ const OwnershipCase ownershipCases[] = {
 INSTANTIATE_TEST_SUITE_P(Converter, BufferOwnershipTest, testing::ValuesIn(ownershipCases),
                          [](const testing::TestParamInfo<OwnershipCase>& info) { return std::string(info.param.name); });
 
-// Splitting a picture into bands for several threads changes no byte.
-TEST(ConverterThreads, BandsGiveTheSameBytesAsOneThread)
+struct ThreadsCase
 {
+    const char* name;
+    const char* pixelFormat;
+    const char* range;
+    PathChoice choice;
+    const char* route;
+};
+
+class ConverterThreadsTest : public testing::TestWithParam<ThreadsCase>
+{
+};
+
+// Sharing a picture between threads changes no byte of the result.
+TEST_P(ConverterThreadsTest, GiveTheSameBytesAsOneThread)
+{
+    const ThreadsCase& source = GetParam();
     const QSize size(333, 187);
     ClipMaker maker;
-    for (const char* range : {"tv", "pc"}) {
-        SCOPED_TRACE(range);
-        ReferenceClip clip;
-        QString error;
-        ASSERT_TRUE(clip.make(maker, QLatin1String(range),
-                              clipEncoding(fullGradient(evenSize(size)), size, 1, "yuv420p", "bt709", range), &error))
-            << error.toStdString();
-        FrameConverter oneThread(1);
-        FrameConverter threeThreads(3);
-        ConvertedFrame single;
-        ConvertedFrame banded;
-        ASSERT_TRUE(oneThread.convert(clip.picture(), PathChoice::Yuv420, single));
-        ASSERT_TRUE(threeThreads.convert(clip.picture(), PathChoice::Yuv420, banded));
-        EXPECT_EQ(banded.route, QStringLiteral("yuv matrix"));
-        EXPECT_TRUE(contents(banded) == contents(single));
-    }
+    ReferenceClip clip;
+    QString error;
+    ASSERT_TRUE(clip.make(maker, QStringLiteral("clip"),
+                          clipEncoding(fullGradient(evenSize(size)), size, 1, source.pixelFormat, "bt709",
+                                       source.range),
+                          &error))
+        << error.toStdString();
+    FrameConverter oneThread(1, 1);
+    FrameConverter threeThreads(3, 3);
+    ConvertedFrame single;
+    ConvertedFrame shared;
+    ASSERT_TRUE(oneThread.convert(clip.picture(), source.choice, single));
+    ASSERT_TRUE(threeThreads.convert(clip.picture(), source.choice, shared));
+    EXPECT_EQ(shared.route, QLatin1String(source.route));
+    EXPECT_TRUE(contents(shared) == contents(single));
 }
+
+const ThreadsCase threadsCases[] = {
+    {"MatrixLimited", "yuv420p", "tv", PathChoice::Yuv420, "yuv matrix"},
+    {"MatrixFull", "yuv420p", "pc", PathChoice::Yuv420, "yuv matrix"},
+    {"SwscaleRgba", "yuv420p", "tv", PathChoice::Rgba, "rgba swscale"},
+    {"SwscaleYuv", "yuv422p", "tv", PathChoice::Yuv420, "yuv swscale"},
+};
+INSTANTIATE_TEST_SUITE_P(Converter, ConverterThreadsTest, testing::ValuesIn(threadsCases),
+                         [](const testing::TestParamInfo<ThreadsCase>& info) { return std::string(info.param.name); });
 
 } // namespace
