@@ -97,6 +97,14 @@ QString fullGradient(QSize size)
         .arg(size.height());
 }
 
+// A one-picture clip of the full gradient at `size`, stored as `pixelFormat`.
+bool makeGradientClip(const ClipMaker& maker, ReferenceClip& clip, QSize size, const char* pixelFormat,
+                      const char* matrix, const char* range, const char* codec, QString* error)
+{
+    return clip.make(maker, QStringLiteral("gradient"),
+                     clipEncoding(fullGradient(evenSize(size)), size, 1, pixelFormat, matrix, range, codec), error);
+}
+
 struct AccuracyCase
 {
     const char* name;
@@ -121,10 +129,8 @@ TEST_P(AccuracyTest, EveryRouteMatchesFfmpegsAccurateConversion)
     ClipMaker maker;
     ReferenceClip clip;
     QString error;
-    ASSERT_TRUE(clip.make(maker, QStringLiteral("gradient"),
-                          clipEncoding(fullGradient(size), size, 1, source.pixelFormat, source.matrix, source.range,
-                                       source.codec),
-                          &error))
+    ASSERT_TRUE(makeGradientClip(maker, clip, size, source.pixelFormat, source.matrix, source.range, source.codec,
+                                 &error))
         << error.toStdString();
     const QImage reference = clip.reference();
     const struct
@@ -268,10 +274,7 @@ TEST_P(ConverterThreadsTest, GiveTheSameBytesAsOneThread)
     ClipMaker maker;
     ReferenceClip clip;
     QString error;
-    ASSERT_TRUE(clip.make(maker, QStringLiteral("clip"),
-                          clipEncoding(fullGradient(evenSize(size)), size, 1, source.pixelFormat, "bt709",
-                                       source.range),
-                          &error))
+    ASSERT_TRUE(makeGradientClip(maker, clip, size, source.pixelFormat, "bt709", source.range, "ffv1", &error))
         << error.toStdString();
     FrameConverter oneThread(1, 1);
     FrameConverter threeThreads(3, 3);
