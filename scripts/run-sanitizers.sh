@@ -4,6 +4,7 @@
 # and runs the suite under a virtual X server. Any sanitizer report fails the
 # run: UBSan and ASan abort the test, LeakSanitizer fails its exit code.
 # Leaks inside system libraries are suppressed by tests/sanitizers/lsan.supp.
+# The demo player and its tests are part of the run; the benchmarks are not.
 #
 #   scripts/run-sanitizers.sh [BUILD_DIR]      (default: build-asan)
 set -euo pipefail
@@ -19,7 +20,7 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DCMAKE_CXX_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
-    -DOPENGLWIDGET_BUILD_EXAMPLES=OFF \
+    -DOPENGLWIDGET_BUILD_EXAMPLES=ON \
     -DOPENGLWIDGET_BUILD_BENCH=OFF
 cmake --build "$build_dir" -j "$jobs"
 

@@ -1,40 +1,193 @@
 #include "FrameConverter.h"
 
+#include "PaddedLayout.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
 
-Image_YUV420P* FrameConverter::toYuv420(const AVFrame& frame)
-{
-    const int width = frame.width & ~1;
-    const int height = frame.height & ~1;
-    if (width < 2 || height < 2)
-        return nullptr;
-    const int chromaWidth = width / 2;
-    const int chromaSize = chromaWidth * (height / 2);
-    m_yuv.width = width;
-    m_yuv.height = height;
-    m_yuv.yData.resize(width * height);
-    m_yuv.uData.resize(chromaSize);
-    m_yuv.vData.resize(chromaSize);
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
-    uint8_t* const planes[] = {reinterpret_cast<uint8_t*>(m_yuv.yData.data()),
-                               reinterpret_cast<uint8_t*>(m_yuv.uData.data()),
-                               reinterpret_cast<uint8_t*>(m_yuv.vData.data()), nullptr};
-    const int strides[] = {width, chromaWidth, chromaWidth, 0};
-    if (!m_yuvScaler.scale(frame, QSize(width, height), AV_PIX_FMT_YUV420P, planes, strides))
-        return nullptr;
-    return &m_yuv;
+namespace {
+
+// Tight Y, U and V planes of `size` in pool buffers, with FFmpeg's rounded-up
+// chroma size for odd sizes, ready to be written.
+struct TightYuv420
+{
+    Image_YUV420P frame;
+    uint8_t* planes[3];
+    int widths[3];
+    int heights[3];
+
+    TightYuv420(BufferPool& pool, QSize size)
+    {
+        frame.width = size.width();
+        frame.height = size.height();
+        QByteArray* const targets[] = {&frame.yData, &frame.uData, &frame.vData};
+        for (int plane = 0; plane < 3; ++plane) {
+            widths[plane] = plane == 0 ? size.width() : (size.width() + 1) / 2;
+            heights[plane] = plane == 0 ? size.height() : (size.height() + 1) / 2;
+            const BufferPool::Buffer buffer = pool.take(qsizetype(widths[plane]) * heights[plane]);
+            planes[plane] = buffer.data;
+            *targets[plane] = buffer.bytes;
+        }
+    }
+
+    void copyFrom(const uint8_t* const sources[], const int lineSizes[])
+    {
+        for (int plane = 0; plane < 3; ++plane) {
+            for (int row = 0; row < heights[plane]; ++row)
+                std::memcpy(planes[plane] + qsizetype(row) * widths[plane],
+                            sources[plane] + qsizetype(row) * lineSizes[plane], size_t(widths[plane]));
+        }
+    }
+};
+
+void releaseBuffer(void* buffer)
+{
+    delete static_cast<QByteArray*>(buffer);
 }
 
-QImage FrameConverter::toRgba(const AVFrame& frame)
+} // namespace
+
+FrameConverter::FrameConverter(int bandThreads, int scalerThreads)
+    : m_bands(bandThreads)
+    , m_yuvScaler(scalerThreads)
+    , m_rgbaScaler(scalerThreads)
 {
-    const int stride = frame.width * 4;
-    m_rgba.resize(stride * frame.height);
-    uint8_t* const planes[] = {reinterpret_cast<uint8_t*>(m_rgba.data()), nullptr, nullptr, nullptr};
-    const int strides[] = {stride, 0, 0, 0};
-    if (!m_rgbaScaler.scale(frame, QSize(frame.width, frame.height), AV_PIX_FMT_RGBA, planes, strides))
-        return {};
-    return QImage(reinterpret_cast<const uchar*>(m_rgba.constData()), frame.width, frame.height, stride,
-                  QImage::Format_RGBA8888);
+}
+
+bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out)
+{
+    m_error.clear();
+    // Let go of out's former buffers first, so that they can be reused at once
+    // unless someone else still holds them.
+    out = ConvertedFrame();
+    bool tooSmallForYuv = false;
+    const ConversionRoute route = chooseRoute(frame, choice, &tooSmallForYuv);
+    if (tooSmallForYuv)
+        noteTooSmallForYuv(frame);
+
+    bool converted = false;
+    switch (route) {
+    case ConversionRoute::YuvCopy:
+        copyYuv420(frame, out);
+        converted = true;
+        break;
+    case ConversionRoute::YuvRange:
+    case ConversionRoute::YuvMatrix:
+        transformYuv420(frame, out);
+        converted = true;
+        break;
+    case ConversionRoute::YuvSwscale:
+        converted = swscaleToYuv420(frame, out);
+        break;
+    case ConversionRoute::RgbaSwscale:
+        converted = swscaleToRgba(frame, out);
+        break;
+    }
+    if (!converted)
+        return false;
+    out.path = pushPathOf(route);
+    out.route = routeName(route);
+    return true;
+}
+
+void FrameConverter::copyYuv420(const AVFrame& frame, ConvertedFrame& out)
+{
+    TightYuv420 target(m_pool, QSize(frame.width, frame.height));
+    target.copyFrom(frame.data, frame.linesize);
+    out.yuv = target.frame;
+}
+
+void FrameConverter::transformYuv420(const AVFrame& frame, ConvertedFrame& out)
+{
+    TightYuv420 target(m_pool, QSize(frame.width, frame.height));
+    const Bt601Transform& transform = transformFor(frame);
+    // A band of chroma rows and the luma rows of its 2x2 blocks.
+    m_bands.run(target.heights[1], 1, [&](int firstChromaRow, int endChromaRow) {
+        std::vector<int32_t> lumaShift(size_t(frame.width));
+        for (int chromaRow = firstChromaRow; chromaRow < endChromaRow; ++chromaRow) {
+            transform.chromaRow(frame.data[1] + qsizetype(chromaRow) * frame.linesize[1],
+                                frame.data[2] + qsizetype(chromaRow) * frame.linesize[2], target.widths[1],
+                                target.planes[1] + qsizetype(chromaRow) * target.widths[1],
+                                target.planes[2] + qsizetype(chromaRow) * target.widths[2], lumaShift.data(),
+                                frame.width);
+            const int endRow = std::min(2 * chromaRow + 2, frame.height);
+            for (int row = 2 * chromaRow; row < endRow; ++row)
+                transform.lumaRow(frame.data[0] + qsizetype(row) * frame.linesize[0], lumaShift.data(),
+                                  target.planes[0] + qsizetype(row) * frame.width, frame.width);
+        }
+    });
+    out.yuv = target.frame;
+}
+
+const Bt601Transform& FrameConverter::transformFor(const AVFrame& frame)
+{
+    const bool fullRange = isFullRange(frame);
+    if (!m_transform || m_transformColorspace != frame.colorspace || m_transformFullRange != fullRange) {
+        double kr = 0;
+        double kb = 0;
+        lumaWeights(frame.colorspace, &kr, &kb);
+        m_transform = std::make_unique<Bt601Transform>(kr, kb, fullRange);
+        m_transformColorspace = frame.colorspace;
+        m_transformFullRange = fullRange;
+    }
+    return *m_transform;
+}
+
+bool FrameConverter::swscaleToYuv420(const AVFrame& frame, ConvertedFrame& out)
+{
+    const QSize size(frame.width, frame.height);
+    PaddedLayout layout;
+    if (!layout.compute(AV_PIX_FMT_YUV420P, size))
+        return fail(QStringLiteral("cannot lay out a %1x%2 YUV 4:2:0 picture").arg(size.width()).arg(size.height()));
+    if (m_yuvScratch.size() < layout.bufferSize())
+        m_yuvScratch.resize(layout.bufferSize());
+    uint8_t* planes[4];
+    layout.planesIn(reinterpret_cast<uchar*>(m_yuvScratch.data()), planes);
+    if (!m_yuvScaler.scale(frame, size, AV_PIX_FMT_YUV420P, planes, layout.lineSizes()))
+        return fail(QStringLiteral("cannot convert a picture to YUV 4:2:0"));
+    TightYuv420 target(m_pool, size);
+    target.copyFrom(planes, layout.lineSizes());
+    out.yuv = target.frame;
+    return true;
+}
+
+bool FrameConverter::swscaleToRgba(const AVFrame& frame, ConvertedFrame& out)
+{
+    const QSize size(frame.width, frame.height);
+    PaddedLayout layout;
+    if (!layout.compute(AV_PIX_FMT_RGBA, size))
+        return fail(QStringLiteral("cannot lay out a %1x%2 RGBA picture").arg(size.width()).arg(size.height()));
+    const BufferPool::Buffer buffer = m_pool.take(layout.bufferSize());
+    uint8_t* planes[4];
+    layout.planesIn(buffer.data, planes);
+    if (!m_rgbaScaler.scale(frame, size, AV_PIX_FMT_RGBA, planes, layout.lineSizes()))
+        return fail(QStringLiteral("cannot convert a picture to RGBA"));
+    // The image keeps the padded lines (the widget takes any bytesPerLine) and
+    // holds the buffer until its last copy is gone.
+    out.rgba = QImage(static_cast<const uchar*>(planes[0]), size.width(), size.height(), layout.lineSizes()[0], QImage::Format_RGBA8888,
+                      releaseBuffer, new QByteArray(buffer.bytes));
+    return true;
+}
+
+void FrameConverter::noteTooSmallForYuv(const AVFrame& frame)
+{
+    if (m_toldTooSmallForYuv)
+        return;
+    m_toldTooSmallForYuv = true;
+    std::fprintf(stderr,
+                 "openglwidget_player: the %dx%d frame is too small for YUV 4:2:0 (2x2 at least); "
+                 "showing it through the RGBA path\n",
+                 frame.width, frame.height);
+}
+
+bool FrameConverter::fail(const QString& message)
+{
+    m_error = message;
+    return false;
 }

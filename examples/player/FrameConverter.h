@@ -1,27 +1,53 @@
 #pragma once
 
+#include "BandRunner.h"
+#include "Bt601Transform.h"
+#include "BufferPool.h"
+#include "ConversionRoute.h"
+#include "ConvertedFrame.h"
+#include "PlayerOptions.h"
 #include "Scaler.h"
 
-#include <OpenGLWidget/Image_YUV420P.h>
-
 #include <QByteArray>
-#include <QImage>
+#include <QString>
+
+#include <memory>
 
 // Turns decoded pictures of any pixel format and row padding into what the
-// widget takes. The results live in buffers that are reused for every frame
-// and stay valid until the next conversion.
+// widget takes, by the cheapest correct route for the path asked for. Frames
+// it hands out own their buffers; it reuses a buffer only once no frame holds it.
+// Called from one thread at a time. Never touches GUI objects.
 class FrameConverter
 {
 public:
-    // Packed Y, U and V planes, full-range BT.601. The size is rounded down to
-    // even, since the widget's chroma planes cover whole 2x2 blocks.
-    Image_YUV420P* toYuv420(const AVFrame& frame);
-    // An RGBA8888 image over the converter's own buffer.
-    QImage toRgba(const AVFrame& frame);
+    // How many threads share a picture: `bandThreads` for the converter's own
+    // routes, `scalerThreads` for swscale's. Measured with bench_player_convert
+    // at 1080p: swscale's 29 ms took 9 ms on four threads, while the own routes
+    // (2 to 3 ms) gained a third at best and, with the machine busy with other
+    // work, took up to three times as long.
+    explicit FrameConverter(int bandThreads = 1, int scalerThreads = 4);
+
+    // False when the picture cannot be converted; errorString() says why.
+    bool convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out);
+    QString errorString() const { return m_error; }
 
 private:
+    void copyYuv420(const AVFrame& frame, ConvertedFrame& out);
+    void transformYuv420(const AVFrame& frame, ConvertedFrame& out);
+    const Bt601Transform& transformFor(const AVFrame& frame);
+    bool swscaleToYuv420(const AVFrame& frame, ConvertedFrame& out);
+    bool swscaleToRgba(const AVFrame& frame, ConvertedFrame& out);
+    void noteTooSmallForYuv(const AVFrame& frame);
+    bool fail(const QString& message);
+
+    BufferPool m_pool;
+    BandRunner m_bands;
+    std::unique_ptr<Bt601Transform> m_transform;
+    AVColorSpace m_transformColorspace = AVCOL_SPC_NB;
+    bool m_transformFullRange = false;
     Scaler m_yuvScaler;
     Scaler m_rgbaScaler;
-    Image_YUV420P m_yuv;
-    QByteArray m_rgba;
+    QByteArray m_yuvScratch; // swscale's padded output before repacking; never handed out
+    QString m_error;
+    bool m_toldTooSmallForYuv = false;
 };

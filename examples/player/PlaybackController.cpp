@@ -29,7 +29,7 @@ PlaybackController::PlaybackController(FrameSource& source, QOpenGLWidget* video
     , m_pacer(options.paced)
     , m_loop(options.loop)
     , m_frameLimit(options.frameLimit)
-    , m_path(options.path)
+    , m_choice(options.path)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -47,7 +47,7 @@ void PlaybackController::start()
 
 void PlaybackController::setPath(PushPath path)
 {
-    m_path = path;
+    m_choice = path == PushPath::Yuv420 ? PathChoice::Yuv420 : PathChoice::Rgba;
 }
 
 void PlaybackController::togglePath()
@@ -92,27 +92,22 @@ bool PlaybackController::takeNextPicture()
 
 bool PlaybackController::present()
 {
-    qint64 convertNanoseconds = 0;
-    qint64 uploadNanoseconds = 0;
-    if (m_path == PushPath::Yuv420) {
-        Image_YUV420P* frame = nullptr;
-        convertNanoseconds = nanosecondsOf([&] { frame = m_converter.toYuv420(*m_pending.picture); });
-        if (!frame) {
-            finish(QStringLiteral("cannot convert a picture to YUV 4:2:0"));
-            return false;
-        }
-        uploadNanoseconds = nanosecondsOf([&] { refreshYUV420Image(m_video, frame); });
-        m_frameSize = QSize(frame->width, frame->height);
-    } else {
-        QImage image;
-        convertNanoseconds = nanosecondsOf([&] { image = m_converter.toRgba(*m_pending.picture); });
-        if (image.isNull()) {
-            finish(QStringLiteral("cannot convert a picture to RGBA"));
-            return false;
-        }
-        uploadNanoseconds = nanosecondsOf([&] { refreshRGBAImage(m_video, image); });
-        m_frameSize = image.size();
+    bool converted = false;
+    const qint64 convertNanoseconds =
+        nanosecondsOf([&] { converted = m_converter.convert(*m_pending.picture, m_choice, m_frame); });
+    if (!converted) {
+        finish(m_converter.errorString());
+        return false;
     }
+    const qint64 uploadNanoseconds = nanosecondsOf([&] {
+        if (m_frame.path == PushPath::Yuv420)
+            refreshYUV420Image(m_video, &m_frame.yuv);
+        else
+            refreshRGBAImage(m_video, m_frame.rgba);
+    });
+    m_path = m_frame.path;
+    m_route = m_frame.route;
+    m_frameSize = m_frame.size();
     ++m_framesShown;
     if (m_stats.record(convertNanoseconds, uploadNanoseconds))
         Q_EMIT statsUpdated();

@@ -26,8 +26,12 @@ public:
     // Plays from the event loop once the widget has its GL context.
     void start();
 
+    // The path of the last frame shown, and how it was converted.
     PushPath path() const { return m_path; }
+    QString route() const { return m_route; }
+    // Forces one path from now on.
     void setPath(PushPath path);
+    // Forces the path other than the one shown last.
     void togglePath();
     QSize frameSize() const { return m_frameSize; }
     const PlaybackStats& stats() const { return m_stats; }
@@ -54,6 +58,9 @@ private:
     bool m_loop;
     int m_frameLimit;
     int m_framesShown = 0;
-    PushPath m_path;
+    PathChoice m_choice;
+    PushPath m_path = PushPath::Yuv420;
+    QString m_route;
+    ConvertedFrame m_frame;
     QSize m_frameSize;
 };

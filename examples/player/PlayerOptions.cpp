@@ -7,9 +7,10 @@ namespace {
 
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
 const QCommandLineOption pathOption(QStringLiteral("path"),
-                                    QStringLiteral("Push frames as 'yuv' (refreshYUV420Image, default) or 'rgba' "
-                                                   "(refreshRGBAImage)."),
-                                    QStringLiteral("yuv|rgba"));
+                                    QStringLiteral("Push frames as 'yuv' (refreshYUV420Image) or 'rgba' "
+                                                   "(refreshRGBAImage); 'auto' (default) picks the "
+                                                   "cheaper one for the source."),
+                                    QStringLiteral("auto|yuv|rgba"));
 const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Start the file again at its end."));
 const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
                                       QStringLiteral("N"));
@@ -41,12 +42,14 @@ void addOptions(QCommandLineParser& parser)
     parser.addOptions(allOptions());
 }
 
-bool parsePath(const QString& text, PushPath& path)
+bool parsePath(const QString& text, PathChoice& path)
 {
-    if (text == QLatin1String("yuv"))
-        path = PushPath::Yuv420;
+    if (text == QLatin1String("auto"))
+        path = PathChoice::Auto;
+    else if (text == QLatin1String("yuv"))
+        path = PathChoice::Yuv420;
     else if (text == QLatin1String("rgba"))
-        path = PushPath::Rgba;
+        path = PathChoice::Rgba;
     else
         return false;
     return true;
@@ -76,7 +79,7 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
     options.screenshot = parser.value(screenshotOption);
 
     if (parser.isSet(pathOption) && !parsePath(parser.value(pathOption), options.path))
-        return QStringLiteral("--path must be 'yuv' or 'rgba', not '%1'").arg(parser.value(pathOption));
+        return QStringLiteral("--path must be 'auto', 'yuv' or 'rgba', not '%1'").arg(parser.value(pathOption));
     if (parser.isSet(framesOption)) {
         bool ok = false;
         options.frameLimit = parser.value(framesOption).toInt(&ok);

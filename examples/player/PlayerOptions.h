@@ -6,13 +6,15 @@
 
 // Which exported refresh call the player feeds.
 enum class PushPath { Yuv420, Rgba };
+// What --path asks for: the cheapest correct path for each source, or one forced.
+enum class PathChoice { Auto, Yuv420, Rgba };
 
 QString pushPathName(PushPath path);
 
 struct PlayerOptions
 {
     QString file; // empty: the built-in test pattern
-    PushPath path = PushPath::Yuv420;
+    PathChoice path = PathChoice::Auto;
     bool loop = false;
     bool paced = true;
     bool printStats = false;
