@@ -8,5 +8,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-bench-player-convert}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOPENGLWIDGET_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_player_convert
-"$build/bench/bench_player_convert" "$@"
+cmake --build "$build" --target bench_player_convert >&2
+"$build/bench/bench_player_convert" --benchmark_color=false "$@"
