@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,6 +31,9 @@ private:
     QTemporaryDir m_directory;
 };
 
+// ffmpeg arguments that read the filter graph `graph` as the input.
+QStringList lavfiInput(const QString& graph);
+
 struct Rgb
 {
     int red;
@@ -39,3 +43,10 @@ struct Rgb
 
 // Largest difference over the three channels.
 int channelDistance(const QColor& colour, const Rgb& expected);
+
+// The number after `key=` in the player's --stats line, or -1 without one.
+int statsValue(const QString& statsLine, const QString& key);
+
+// Where a picture of display shape `aspectRatio` (width over height) belongs
+// in a video area of `area`: as large as fits, centred, bars around it.
+QRect pictureRect(QSize area, double aspectRatio);
