@@ -1,14 +1,11 @@
 #include "FrameMailbox.h"
 
-#include <QMutexLocker>
-
 bool FrameMailbox::post(TimedFrame frame, bool waitForRoom)
 {
     bool wasEmpty = false;
     {
-        QMutexLocker locker(&m_mutex);
-        while (waitForRoom && m_slot && !m_closed)
-            m_roomFreed.wait(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_roomFreed.wait(lock, [&] { return !waitForRoom || !m_slot || m_closed; });
         if (m_closed)
             return false;
         wasEmpty = !m_slot;
@@ -25,7 +22,7 @@ bool FrameMailbox::post(TimedFrame frame, bool waitForRoom)
 void FrameMailbox::endStream(const QString& error)
 {
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_ended = true;
         m_endError = error;
     }
@@ -34,24 +31,24 @@ void FrameMailbox::endStream(const QString& error)
 
 bool FrameMailbox::take(TimedFrame& frame)
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_slot)
         return false;
     frame = std::move(*m_slot);
     m_slot.reset();
-    m_roomFreed.wakeAll();
+    m_roomFreed.notify_all();
     return true;
 }
 
 bool FrameMailbox::hasFrame() const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_slot.has_value();
 }
 
 bool FrameMailbox::hasEnded(QString* error) const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_ended || m_slot)
         return false;
     *error = m_endError;
@@ -60,7 +57,7 @@ bool FrameMailbox::hasEnded(QString* error) const
 
 int FrameMailbox::takeReplacedCount()
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const int replaced = m_replaced;
     m_replaced = 0;
     return replaced;
@@ -68,7 +65,7 @@ int FrameMailbox::takeReplacedCount()
 
 void FrameMailbox::close()
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_closed = true;
-    m_roomFreed.wakeAll();
+    m_roomFreed.notify_all();
 }

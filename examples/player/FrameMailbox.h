@@ -2,11 +2,11 @@
 
 #include "TimedFrame.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 // The one-slot hand-off from the decode worker to the GUI thread. The newest
@@ -38,8 +38,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    mutable QMutex m_mutex;
-    QWaitCondition m_roomFreed;
+    // Standard locks rather than QMutex, so that thread checkers see them.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_roomFreed;
     std::optional<TimedFrame> m_slot;
     QString m_endError;
     int m_replaced = 0;

@@ -103,8 +103,7 @@ void PlaybackController::present()
 
     m_shown.path = picture.path;
     m_shown.route = picture.route;
-    m_shown.size = picture.path == PushPath::Yuv420 ? QSize(picture.yuv.width, picture.yuv.height)
-                                                    : picture.rgba.size();
+    m_shown.size = picture.size();
     if (m_pending.displayAspectRatio != m_shown.aspectRatio) {
         m_shown.aspectRatio = m_pending.displayAspectRatio;
         Q_EMIT aspectRatioChanged(m_shown.aspectRatio);
