@@ -8,9 +8,14 @@
 
 #include <spdlog/spdlog.h>
 
+// With no default logger (after spdlog::shutdown(), drop_all() or
+// set_default_logger(nullptr)) the record is simply not written.
 #define OGW_LOG(level, ...)                                                                        \
-    spdlog::default_logger_raw()->log(spdlog::source_loc{__FILE__, __LINE__, SPDLOG_FUNCTION},     \
-                                      level, __VA_ARGS__)
+    do {                                                                                           \
+        if (spdlog::logger* ogwLogger = spdlog::default_logger_raw())                              \
+            ogwLogger->log(spdlog::source_loc{__FILE__, __LINE__, SPDLOG_FUNCTION}, level,         \
+                           __VA_ARGS__);                                                           \
+    } while (false)
 
 #define OGW_DEBUG(...) OGW_LOG(spdlog::level::debug, __VA_ARGS__)
 #define OGW_WARN(...) OGW_LOG(spdlog::level::warn, __VA_ARGS__)

@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "Quad.h"
+#include "TextureReadback.h"
 #include "TextureStorage.h"
 
 #include <QImage>
@@ -68,4 +69,15 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
 
     printGLerror("ShaderRect::refreshFrame");
     return true;
+}
+
+QImage ShaderRect::currentFrame(int textureUnit) const
+{
+    QOpenGLTexture* texture = m_mapTexture.value(textureUnit).second;
+    if (!texture || !m_lastSize.isValid())
+        return QImage();
+    QImage frame(m_lastSize, QImage::Format_RGBA8888);
+    if (!TextureReadback::readLevel0(texture, QOpenGLTexture::RGBA, frame.bits()))
+        return QImage();
+    return frame;
 }

@@ -23,6 +23,9 @@ public:
     // Uploads `image` into the texture registered under `textureUnit`. The
     // bytes are read as RGBA8888 rows; any row stride is honoured.
     bool refreshFrameRGBA(const QImage& image, int textureUnit);
+    // What the texture under `textureUnit` holds now, read back as RGBA8888;
+    // null before the first frame.
+    QImage currentFrame(int textureUnit) const;
 
 private:
     GLuint m_VAO;

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "Quad.h"
 #include "RgbaToYuv420.h"
+#include "TextureReadback.h"
 #include "TextureStorage.h"
 
 #include <QImage>
@@ -21,6 +22,20 @@ bool planeHolds(const QByteArray& plane, const char* name, qint64 needed)
         return false;
     }
     return true;
+}
+
+// FFmpeg, libyuv and most decoders size the chroma planes of an odd frame
+// rounded up, ((w + 1) / 2) x ((h + 1) / 2): one unshown sample ends each
+// row. Planes of exactly that size are read with that row length; any other
+// length is read as the rounded-down layout.
+int chromaRowLength(const Image_YUV420P& frame)
+{
+    const qint64 roundedUpWidth = (qint64(frame.width) + 1) / 2;
+    const qint64 roundedUpSize = roundedUpWidth * ((qint64(frame.height) + 1) / 2);
+    const qint64 roundedDownSize = qint64(frame.width / 2) * (frame.height / 2);
+    const bool roundedUp = roundedUpSize != roundedDownSize && frame.uData.size() == roundedUpSize
+        && frame.vData.size() == roundedUpSize;
+    return int(roundedUp ? roundedUpWidth : frame.width / 2);
 }
 
 } // namespace
@@ -108,10 +123,11 @@ bool ShaderYUV420::refreshFrameYUV420(const Image_YUV420P& yuvData)
 
     // Planes are tightly packed; rows of any byte length must arrive unskewed.
     {
+        const int chromaRow = chromaRowLength(yuvData);
         TextureStorage::Uploader uploader;
         uploader.upload(textureY, QOpenGLTexture::Red, yuvData.yData.constData(), width, 1);
-        uploader.upload(textureU, QOpenGLTexture::Red, yuvData.uData.constData(), chromaWidth, 1);
-        uploader.upload(textureV, QOpenGLTexture::Red, yuvData.vData.constData(), chromaWidth, 1);
+        uploader.upload(textureU, QOpenGLTexture::Red, yuvData.uData.constData(), chromaRow, 1);
+        uploader.upload(textureV, QOpenGLTexture::Red, yuvData.vData.constData(), chromaRow, 1);
     }
 
     printGLerror("ShaderYUV420::refreshFrameYUV420");
@@ -123,6 +139,24 @@ bool ShaderYUV420::refreshFrameRGBA(const QImage& image, int /*textureUnit*/)
     m_yuvData.clear();
     convertRGBAToYUV420(image, m_yuvData);
     return refreshFrameYUV420(m_yuvData);
+}
+
+Image_YUV420P ShaderYUV420::currentFrame() const
+{
+    QOpenGLTexture* textures[] = { m_mapTexture.value(unitY).second, m_mapTexture.value(unitU).second,
+                                   m_mapTexture.value(unitV).second };
+    if (!textures[0] || !textures[1] || !textures[2] || !m_lastYUVSize.isValid())
+        return Image_YUV420P();
+    Image_YUV420P frame;
+    frame.width = m_lastYUVSize.width();
+    frame.height = m_lastYUVSize.height();
+    QByteArray* planes[] = { &frame.yData, &frame.uData, &frame.vData };
+    for (int plane = 0; plane < 3; ++plane) {
+        *planes[plane] = QByteArray(textures[plane]->width() * textures[plane]->height(), Qt::Uninitialized);
+        if (!TextureReadback::readLevel0(textures[plane], QOpenGLTexture::Red, planes[plane]->data()))
+            return Image_YUV420P();
+    }
+    return frame;
 }
 
 bool ShaderYUV420::convertRGBAToYUV420(const QImage& image, Image_YUV420P& yuvData)

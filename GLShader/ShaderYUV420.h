@@ -28,6 +28,9 @@ public:
     // Converts `image` (any format) into this renderer's own frame and shows
     // it; the result is the upload's. `textureUnit` is not used.
     bool refreshFrameRGBA(const QImage& image, int textureUnit);
+    // What the three textures hold now, read back as a frame of the
+    // rounded-down layout; an empty frame before the first one.
+    Image_YUV420P currentFrame() const;
 
 private:
     bool convertRGBAToYUV420(const QImage& image, Image_YUV420P& yuvData);

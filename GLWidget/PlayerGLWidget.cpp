@@ -73,11 +73,13 @@ void PlayerGLWidget::initializeGL()
     initShaderRGBA();
     initShaderYUV420();
     OGW_DEBUG("着色器编译完成");
+    // After a re-created context the picture carries on where it was.
+    m_shaderCurr = m_pictures.restore(*m_shaderRGBA, *m_shaderYUV420);
 
     // Qt replaces the context when the widget moves to another window; the
     // renderers' objects must go while the old context still exists.
     m_contextTeardown = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-                                [this] { releaseRenderers(); }, Qt::DirectConnection);
+                                [this] { contextAboutToBeDestroyed(); }, Qt::DirectConnection);
 }
 
 void PlayerGLWidget::initShaderRGBA()
@@ -128,9 +130,9 @@ void PlayerGLWidget::uploadAndShow(ShaderBase* renderer, Upload upload)
     WidgetContextScope scope(this);
     if (!scope.isCurrent())
         return;
-    // A refused frame leaves the picture as it was, on whichever renderer.
-    if (!upload())
-        return;
+    // The renderer's verdict is not ours to act on: one that refused the
+    // frame keeps its textures, and the widget shows what they last received.
+    upload();
     m_shaderCurr = renderer;
     update();
 }
@@ -142,10 +144,12 @@ void PlayerGLWidget::showOneRGBAImage(const QImage& image)
         return;
     }
     uploadAndShow(m_shaderRGBA, [&] {
-        if (image.format() == QImage::Format_RGBA8888)
-            return m_shaderRGBA->refreshFrameRGBA(image, 0);
-        const QImage imageRGBA = toRgba8888(image);
-        return m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
+        if (image.format() == QImage::Format_RGBA8888) {
+            m_shaderRGBA->refreshFrameRGBA(image, 0);
+        } else {
+            const QImage imageRGBA = toRgba8888(image);
+            m_shaderRGBA->refreshFrameRGBA(imageRGBA, 0);
+        }
     });
 }
 
@@ -159,7 +163,7 @@ void PlayerGLWidget::showOneYUV420Image(const Image_YUV420P& yuvData)
         OGW_WARN("YUV420数据无效");
         return;
     }
-    uploadAndShow(m_shaderYUV420, [&] { return m_shaderYUV420->refreshFrameYUV420(yuvData); });
+    uploadAndShow(m_shaderYUV420, [&] { m_shaderYUV420->refreshFrameYUV420(yuvData); });
 }
 
 void PlayerGLWidget::testShowYUV420Image(const QImage& image)
@@ -168,7 +172,17 @@ void PlayerGLWidget::testShowYUV420Image(const QImage& image)
         OGW_WARN("OpenGLWidget未初始化");
         return;
     }
-    uploadAndShow(m_shaderYUV420, [&] { return m_shaderYUV420->refreshFrameRGBA(image, 0); });
+    uploadAndShow(m_shaderYUV420, [&] { m_shaderYUV420->refreshFrameRGBA(image, 0); });
+}
+
+void PlayerGLWidget::contextAboutToBeDestroyed()
+{
+    if (m_shaderRGBA && m_shaderYUV420) {
+        WidgetContextScope scope(this);
+        if (scope.isCurrent())
+            m_pictures.keep(*m_shaderRGBA, *m_shaderYUV420, m_shaderCurr);
+    }
+    releaseRenderers();
 }
 
 void PlayerGLWidget::releaseRenderers()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureKeeper.h"
+
 #include <OpenGLWidget/Image_YUV420P.h>
 
 #include <QMetaObject>
@@ -39,10 +41,12 @@ private:
     void initShaderYUV420();
     // True while renderers of a live 3.3 core context exist; logs the refusal otherwise.
     bool acceptsFrames() const;
-    // Runs `upload` with the widget's context current; when it accepted the
-    // frame, makes `renderer` the one that paints and schedules a repaint.
+    // Runs `upload` with the widget's context current, then makes `renderer`
+    // the one that paints and schedules a repaint, whether or not it took the frame.
     template <typename Upload>
     void uploadAndShow(ShaderBase* renderer, Upload upload);
+    // Keeps both pictures for the next context, then releases the renderers.
+    void contextAboutToBeDestroyed();
     // Releases both renderers in the context they were made in. Runs from the
     // destructor and when Qt is about to destroy the context; idempotent.
     void releaseRenderers();
@@ -52,6 +56,7 @@ private:
     ShaderRect* m_shaderRGBA;
     ShaderYUV420* m_shaderYUV420;
     QMetaObject::Connection m_contextTeardown;
+    PictureKeeper m_pictures;
 
     friend class PlayerGLWidgetTestAccess;
 };

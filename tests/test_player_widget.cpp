@@ -4,6 +4,7 @@
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
+#include "YuvTestSupport.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <thread>
 
 int qInitResources_resShaderCode();
 int qCleanupResources_resShaderCode();
@@ -78,6 +80,26 @@ private:
     QtMessageHandler m_previous;
 };
 QStringList QtMessages::s_messages;
+
+// Exact equality; on a mismatch names the first pixel that differs.
+::testing::AssertionResult sameImage(const QImage& seen, const QImage& expected)
+{
+    if (seen.size() != expected.size())
+        return ::testing::AssertionFailure() << "sizes differ: " << seen.width() << "x" << seen.height() << " and "
+                                             << expected.width() << "x" << expected.height();
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            if (seen.pixel(x, y) != expected.pixel(x, y))
+                return pixelNear(seen, { x, y }, expected.pixelColor(x, y), 0);
+    return ::testing::AssertionSuccess();
+}
+
+// Runs `call` on a thread of its own, as a decoder thread would, and waits for it.
+void onWorkerThread(const std::function<void()>& call)
+{
+    std::thread worker(call);
+    worker.join();
+}
 
 } // namespace
 
@@ -330,15 +352,78 @@ TEST_F(PlayerWidgetTest, TwoWidgetsKeepTheirOwnPictures)
     EXPECT_TRUE(log.errors().empty()) << log.dump();
 }
 
-TEST_F(PlayerWidgetTest, MovingToAnotherWindowRebuildsInTheNewContext)
+TEST_F(PlayerWidgetTest, MovingToAnotherWindowKeepsBothPictures)
 {
-    QtMessages qt;
+    // Which kind of frame came last; switching to the other afterwards goes
+    // through a frame its renderer refuses, so it shows what it last received.
+    struct Case
+    {
+        const char* name;
+        bool yuvLast;
+    };
+    const Case cases[] = {
+        { "YUV frame shown", true },
+        { "RGBA frame shown", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtMessages qt;
+        ShownWidget shown;
+        auto* gl = static_cast<QOpenGLWidget*>(shown.widget);
+        QImage rgba(8, 6, QImage::Format_RGBA8888);
+        for (int y = 0; y < rgba.height(); ++y)
+            for (int x = 0; x < rgba.width(); ++x)
+                rgba.setPixelColor(x, y, QColor(x * 30, y * 40, 200 - x * 20));
+        Image_YUV420P yuv;
+        yuv.width = 8;
+        yuv.height = 6;
+        yuv.yData = patternPlane(8, 6, 1);
+        yuv.uData = patternPlane(4, 3, 2);
+        yuv.vData = patternPlane(4, 3, 3);
+        QImage null;
+        Image_YUV420P shortPlane = yuv;
+        shortPlane.vData.truncate(1);
+        auto pushYuv = [&](Image_YUV420P& frame) { refreshYUV420Image(shown.widget, &frame); };
+        auto pushRgba = [&](QImage& image) { refreshRGBAImage(shown.widget, image); };
+
+        c.yuvLast ? pushRgba(rgba) : pushYuv(yuv);
+        const QImage otherBefore = grab(shown.widget);
+        c.yuvLast ? pushYuv(yuv) : pushRgba(rgba);
+        const QImage before = grab(shown.widget);
+        const QOpenGLContext* firstContext = gl->context();
+
+        QWidget otherWindow;
+        otherWindow.resize(windowSize);
+        otherWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
+        shown.widget->setParent(&otherWindow);
+        shown.widget->resize(windowSize);
+        shown.widget->show();
+        processEvents();
+        ASSERT_NE(gl->context(), nullptr);
+        ASSERT_NE(gl->context(), firstContext) << "Qt did not re-create the context; nothing to test";
+
+        EXPECT_TRUE(sameImage(grab(shown.widget), before));
+        PlayerGLWidget& widget = *player(shown.widget);
+        EXPECT_EQ(PlayerGLWidgetTestAccess::current(widget),
+                  c.yuvLast ? static_cast<ShaderBase*>(PlayerGLWidgetTestAccess::yuv(widget))
+                            : PlayerGLWidgetTestAccess::rgba(widget));
+        EXPECT_TRUE(log.errors().empty()) << log.dump();
+
+        c.yuvLast ? pushRgba(null) : pushYuv(shortPlane);
+        EXPECT_TRUE(sameImage(grab(shown.widget), otherBefore));
+
+        destroyOpenGLWidget(shown.widget);
+        EXPECT_TRUE(qt.messages().isEmpty()) << qt.messages().join('\n').toStdString();
+        log.clear();
+    }
+}
+
+TEST_F(PlayerWidgetTest, MovingAWidgetThatShowedNothingStillShowsNothing)
+{
     ShownWidget shown;
-    QImage red = solidImage({ 4, 4 }, Qt::red);
-    refreshRGBAImage(shown.widget, red);
     auto* gl = static_cast<QOpenGLWidget*>(shown.widget);
     const QOpenGLContext* firstContext = gl->context();
-
     QWidget otherWindow;
     otherWindow.resize(windowSize);
     otherWindow.show();
@@ -347,18 +432,16 @@ TEST_F(PlayerWidgetTest, MovingToAnotherWindowRebuildsInTheNewContext)
     shown.widget->resize(windowSize);
     shown.widget->show();
     processEvents();
-    ASSERT_NE(gl->context(), nullptr);
     ASSERT_NE(gl->context(), firstContext) << "Qt did not re-create the context; nothing to test";
-
-    // The old renderers went with the old context; the new ones hold no frame yet.
+    EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player(shown.widget)), nullptr);
     EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, clearColour()));
+
+    // The new renderers work as fresh ones.
     QImage blue = solidImage({ 4, 4 }, Qt::blue);
     refreshRGBAImage(shown.widget, blue);
     EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, Qt::blue));
-
     destroyOpenGLWidget(shown.widget);
     EXPECT_TRUE(log.errors().empty()) << log.dump();
-    EXPECT_TRUE(qt.messages().isEmpty()) << qt.messages().join('\n').toStdString();
 }
 
 TEST_F(PlayerWidgetTest, UnloadableShadersStillCountAsInitialised)
@@ -377,4 +460,97 @@ TEST_F(PlayerWidgetTest, UnloadableShadersStillCountAsInitialised)
     EXPECT_TRUE(log.withMessage("OpenGLWidget未初始化").empty());
     EXPECT_EQ(log.withMessage("错误的纹理编号:0").size(), 1u) << log.dump();
     EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, clearColour()));
+}
+
+TEST_F(PlayerWidgetTest, CallsFromAnotherThreadAreRefusedAndChangeNothing)
+{
+    ShownWidget shown;
+    QImage red = solidImage({ 4, 4 }, Qt::red);
+    refreshRGBAImage(shown.widget, red);
+    QPointer<QWidget> alive = shown.widget;
+    log.clear();
+
+    QImage blue = solidImage({ 4, 4 }, Qt::blue);
+    Image_YUV420P frame = uniformFrame(4, 4, 76, 85, 255);
+    struct Entry
+    {
+        std::string name;
+        std::function<void()> call;
+    };
+    const Entry entries[] = {
+        { "refreshRGBAImage", [&] { refreshRGBAImage(shown.widget, blue); } },
+        { "refreshYUV420Image", [&] { refreshYUV420Image(shown.widget, &frame); } },
+        { "destroyOpenGLWidget", [&] { destroyOpenGLWidget(shown.widget); } },
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        log.clear();
+        onWorkerThread(entry.call);
+        ASSERT_EQ(log.records().size(), 1u) << log.dump();
+        EXPECT_EQ(log.records()[0].level, spdlog::level::err);
+        EXPECT_EQ(log.records()[0].message,
+                  entry.name + ": called from another thread; it must be called on the widget's (GUI) thread");
+        ASSERT_FALSE(alive.isNull());
+        EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player(shown.widget)),
+                  PlayerGLWidgetTestAccess::rgba(*player(shown.widget)));
+        EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, Qt::red));
+    }
+}
+
+TEST_F(PlayerWidgetTest, CreatingOnAnotherThreadGivesNoWidget)
+{
+    QWidget* made = nullptr;
+    bool called = false;
+    onWorkerThread([&] {
+        made = createOpenGLWidget(nullptr);
+        called = true;
+    });
+    ASSERT_TRUE(called);
+    EXPECT_EQ(made, nullptr);
+    ASSERT_EQ(log.records().size(), 1u) << log.dump();
+    EXPECT_EQ(log.records()[0].level, spdlog::level::err);
+    EXPECT_EQ(log.records()[0].message,
+              "createOpenGLWidget: called from another thread; it must be called on the GUI thread");
+}
+
+TEST(WithoutDefaultLogger, EveryCallStillWorks)
+{
+    const std::shared_ptr<spdlog::logger> saved = spdlog::default_logger();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> dropLogger;
+    };
+    const Case cases[] = {
+        { "set_default_logger(nullptr)", [] { spdlog::set_default_logger(nullptr); } },
+        { "drop_all", [] { spdlog::drop_all(); } },
+        { "shutdown", [] { spdlog::shutdown(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.dropLogger();
+        ASSERT_EQ(spdlog::default_logger_raw(), nullptr);
+
+        // Each call below writes a record at some level.
+        QImage red = solidImage({ 4, 4 }, Qt::red);
+        QImage null;
+        Image_YUV420P shortPlane = uniformFrame(4, 4, 76, 85, 255);
+        shortPlane.vData.truncate(1);
+        destroyOpenGLWidget(nullptr);
+        refreshRGBAImage(nullptr, red);
+        refreshYUV420Image(nullptr, nullptr);
+        QWidget* widget = createOpenGLWidget(nullptr);
+        refreshRGBAImage(widget, red);
+        const auto window = showInWindow(widget, windowSize);
+        EXPECT_TRUE(pixelNear(grab(widget), { 30, 30 }, clearColour()));
+        refreshRGBAImage(widget, red);
+        EXPECT_TRUE(pixelNear(grab(widget), { 30, 30 }, Qt::red));
+        refreshRGBAImage(widget, null);
+        refreshYUV420Image(widget, &shortPlane);
+        onWorkerThread([&] { refreshRGBAImage(widget, red); });
+        EXPECT_TRUE(pixelNear(grab(widget), { 30, 30 }, clearColour()));
+        destroyOpenGLWidget(widget);
+
+        spdlog::set_default_logger(saved);
+    }
 }

@@ -8,8 +8,10 @@
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 
+#include <functional>
 
 int qInitResources_resShaderCode();
 int qCleanupResources_resShaderCode();
@@ -145,30 +147,60 @@ TEST_F(YuvDisplayTest, SwitchingBetweenPathsShowsTheLastFrameOfEach)
     EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::red));
 }
 
-TEST_F(YuvDisplayTest, RefusedFramesLeaveThePictureOnEitherPath)
+TEST_F(YuvDisplayTest, ARefusedFrameStillSwitchesToItsRendererWhichShowsItsLastFrame)
 {
+    GLint maxSize = 0;
+    static_cast<QOpenGLWidget*>(widget)->makeCurrent();
+    QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    static_cast<QOpenGLWidget*>(widget)->doneCurrent();
+
     QImage blue = solidImage({ 8, 8 }, Qt::blue);
-    refreshRGBAImage(widget, blue);
-
-    Image_YUV420P shortPlanes = uniformFrame(8, 8, 76, 85, 255);
-    shortPlanes.vData.truncate(3);
-    Image_YUV420P tooSmall = uniformFrame(1, 8, 76, 85, 255);
-    tooSmall.uData = tooSmall.vData = QByteArray(1, char(128));
-    for (Image_YUV420P* frame : { &shortPlanes, &tooSmall }) {
-        refreshYUV420Image(widget, frame);
-        EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), PlayerGLWidgetTestAccess::rgba(player()));
-        EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
-    }
-    player().testShowYUV420Image(QImage());
-    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
-    EXPECT_EQ(log.errors().size(), 3u) << log.dump();
-
-    Image_YUV420P red = uniformFrame(8, 8, 76, 85, 255);
-    refreshYUV420Image(widget, &red);
     QImage null;
-    refreshRGBAImage(widget, null);
-    EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), PlayerGLWidgetTestAccess::yuv(player()));
-    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, yuvRed, 1));
+    Image_YUV420P red = uniformFrame(8, 8, 76, 85, 255);
+    Image_YUV420P shortPlane = uniformFrame(8, 8, 149, 43, 21);
+    shortPlane.vData.truncate(3);
+    Image_YUV420P tooSmall = uniformFrame(1, 8, 149, 43, 21);
+    tooSmall.uData = tooSmall.vData = QByteArray(1, char(128));
+    Image_YUV420P oversize = uniformFrame(2, 2, 149, 43, 21);
+    oversize.width = maxSize + 2;
+    oversize.yData = QByteArray(oversize.width * 2, char(149));
+    oversize.uData = oversize.vData = QByteArray(oversize.width / 2, char(43));
+
+    auto yuv = [this](Image_YUV420P& frame) { return [this, &frame] { refreshYUV420Image(widget, &frame); }; };
+    auto rgba = [this](QImage& image) { return [this, &image] { refreshRGBAImage(widget, image); }; };
+    ShaderBase* const yuvRenderer = PlayerGLWidgetTestAccess::yuv(player());
+    ShaderBase* const rgbaRenderer = PlayerGLWidgetTestAccess::rgba(player());
+    struct Step
+    {
+        const char* name;
+        std::function<void()> push;
+        ShaderBase* current;
+        QColor shown;
+        int errors;
+    };
+    const Step steps[] = {
+        { "RGBA frame", rgba(blue), rgbaRenderer, Qt::blue, 0 },
+        { "short plane, no YUV frame yet: nothing drawn", yuv(shortPlane), yuvRenderer, clearColour(), 1 },
+        { "null image", rgba(null), rgbaRenderer, Qt::blue, 0 },
+        { "YUV frame", yuv(red), yuvRenderer, yuvRed, 0 },
+        { "null image after YUV", rgba(null), rgbaRenderer, Qt::blue, 0 },
+        { "short plane", yuv(shortPlane), yuvRenderer, yuvRed, 1 },
+        { "back to RGBA", rgba(blue), rgbaRenderer, Qt::blue, 0 },
+        { "below 2x2", yuv(tooSmall), yuvRenderer, yuvRed, 1 },
+        { "back to RGBA again", rgba(blue), rgbaRenderer, Qt::blue, 0 },
+        { "beyond the texture limit", yuv(oversize), yuvRenderer, yuvRed, 1 },
+        { "null image once more", rgba(null), rgbaRenderer, Qt::blue, 0 },
+        { "null image through the YUV renderer", [this] { player().testShowYUV420Image(QImage()); }, yuvRenderer,
+          yuvRed, 1 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        log.clear();
+        step.push();
+        EXPECT_EQ(PlayerGLWidgetTestAccess::current(player()), step.current);
+        EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, step.shown, 1));
+        EXPECT_EQ(log.errors().size(), size_t(step.errors)) << log.dump();
+    }
 }
 
 TEST_F(YuvDisplayTest, TheHostMayRefillItsRecordRightAfterTheCall)
@@ -224,13 +256,13 @@ TEST(YuvDisplayShaders, YuvProgramThatFailsToLoadLeavesTheRgbaPathWorking)
     refreshRGBAImage(widget, blue);
     EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
 
-    // The YUV renderer gets the frame and reports that it has nowhere to put
-    // it; the RGBA picture stays.
+    // The YUV renderer gets the frame, reports that it has nowhere to put it,
+    // and becomes current all the same: it draws nothing.
     log.clear();
     Image_YUV420P frame = uniformFrame(4, 4, 76, 85, 255);
     refreshYUV420Image(widget, &frame);
     EXPECT_EQ(log.withMessage("Failed to get YUV textures").size(), 1u) << log.dump();
-    EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player), PlayerGLWidgetTestAccess::rgba(*player));
-    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, Qt::blue));
+    EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player), PlayerGLWidgetTestAccess::yuv(*player));
+    EXPECT_TRUE(pixelNear(grab(widget), { 32, 24 }, clearColour()));
     destroyOpenGLWidget(widget);
 }

@@ -187,6 +187,110 @@ TEST_F(YuvRendererTest, OddSizesGiveRoundedDownChromaAndReadOnlyTheLayout)
     EXPECT_EQ(gl.drainErrors(), 0);
 }
 
+namespace {
+
+// The top-left `width` x `height` samples of a plane whose rows are `rowLength` bytes apart.
+QByteArray shownPart(const QByteArray& plane, int rowLength, int width, int height)
+{
+    QByteArray part;
+    for (int row = 0; row < height; ++row)
+        part += plane.mid(row * rowLength, width);
+    return part;
+}
+
+// A chroma plane of `rowLength` x `rows` whose shown `width` columns are
+// `left` in the first 16, `right` in the last 16 and `middle` between; the
+// columns and rows past the shown ones hold `padding`.
+QByteArray bandedPlane(int rowLength, int rows, int width, uchar left, uchar middle, uchar right, uchar padding)
+{
+    QByteArray plane(rowLength * rows, char(padding));
+    for (int row = 0; row < rows; ++row)
+        for (int x = 0; x < width; ++x)
+            plane[row * rowLength + x] = char(x < 16 ? left : x >= width - 16 ? right : middle);
+    return plane;
+}
+
+} // namespace
+
+TEST_F(YuvRendererTest, OddFramesAcceptFFmpegsRoundedUpChromaPlanes)
+{
+    // Chroma planes are given as rows x row length; `read` is the row length
+    // the upload must use. Only planes of exactly the rounded-up size, both
+    // of them, are read with it.
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        QSize uPlane;
+        QSize vPlane;
+        int extraBytes;
+        int read;
+    };
+    const Case cases[] = {
+        { "odd width and height, rounded up", { 641, 361 }, { 321, 181 }, { 321, 181 }, 0, 321 },
+        { "odd width, rounded up", { 641, 360 }, { 321, 180 }, { 321, 180 }, 0, 321 },
+        { "odd height, rounded up", { 640, 361 }, { 320, 181 }, { 320, 181 }, 0, 320 },
+        { "odd width and height, rounded down", { 641, 361 }, { 320, 180 }, { 320, 180 }, 0, 320 },
+        { "only U rounded up", { 641, 361 }, { 321, 181 }, { 320, 180 }, 0, 320 },
+        { "rounded up and one byte more", { 641, 361 }, { 321, 181 }, { 321, 181 }, 1, 320 },
+        { "even size", { 642, 362 }, { 321, 181 }, { 321, 181 }, 0, 321 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int cw = c.size.width() / 2;
+        const int ch = c.size.height() / 2;
+        Image_YUV420P frame;
+        frame.width = c.size.width();
+        frame.height = c.size.height();
+        frame.yData = patternPlane(frame.width, frame.height, 1);
+        frame.uData = patternPlane(c.uPlane.width(), c.uPlane.height(), 2) + QByteArray(c.extraBytes, 'x');
+        frame.vData = patternPlane(c.vPlane.width(), c.vPlane.height(), 3) + QByteArray(c.extraBytes, 'x');
+        ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
+
+        const auto textures = planes();
+        EXPECT_EQ(QSize(textures[1]->width(), textures[1]->height()), QSize(cw, ch));
+        EXPECT_EQ(QSize(textures[2]->width(), textures[2]->height()), QSize(cw, ch));
+        EXPECT_EQ(readBack(textures[0]), frame.yData);
+        EXPECT_EQ(readBack(textures[1]), shownPart(frame.uData, c.read, cw, ch));
+        EXPECT_EQ(readBack(textures[2]), shownPart(frame.vData, c.read, cw, ch));
+    }
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+}
+
+TEST_F(YuvRendererTest, OddFrameShowsItsColoursAtTheCorners)
+{
+    // 641 x 361: 320 x 180 chroma samples shown; FFmpeg's planes are 321 x 181.
+    // Blue on the left, red on the right, green between; a skewed read brings
+    // green into the bottom corners.
+    const QSize size(641, 361);
+    const QColor blue = shownColour(128, 255, 107);
+    const QColor red = shownColour(128, 85, 255);
+    struct Case
+    {
+        const char* name;
+        QSize plane;
+    };
+    const Case cases[] = {
+        { "rounded-up planes", { 321, 181 } },
+        { "rounded-down planes", { 320, 180 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image_YUV420P frame;
+        frame.width = size.width();
+        frame.height = size.height();
+        frame.yData = QByteArray(size.width() * size.height(), char(128));
+        frame.uData = bandedPlane(c.plane.width(), c.plane.height(), 320, 255, 44, 85, 128);
+        frame.vData = bandedPlane(c.plane.width(), c.plane.height(), 320, 107, 21, 255, 128);
+        ASSERT_TRUE(renderer.refreshFrameYUV420(frame));
+        const QImage shown = drawToImage(renderer, size);
+        EXPECT_TRUE(pixelNear(shown, { 0, 0 }, blue, 1));
+        EXPECT_TRUE(pixelNear(shown, { 0, 360 }, blue, 1));
+        EXPECT_TRUE(pixelNear(shown, { 640, 0 }, red, 1));
+        EXPECT_TRUE(pixelNear(shown, { 640, 360 }, red, 1));
+    }
+}
+
 TEST_F(YuvRendererTest, StorageIsRebuiltForAllThreePlanesOnlyWhenTheSizeChanges)
 {
     struct Step

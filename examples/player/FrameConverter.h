@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BufferPool.h"
+#include "ConversionRoute.h"
 #include "ConvertedFrame.h"
 #include "PlayerOptions.h"
 #include "Scaler.h"
@@ -8,7 +10,8 @@
 #include <QString>
 
 // Turns decoded pictures of any pixel format and row padding into what the
-// widget takes, on the path asked for.
+// widget takes, by the cheapest correct route for the path asked for. Frames
+// it hands out own their buffers; it reuses a buffer only once no frame holds it.
 // Called from one thread at a time. Never touches GUI objects.
 class FrameConverter
 {
@@ -18,12 +21,16 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool toYuv420(const AVFrame& frame, ConvertedFrame& out);
-    bool toRgba(const AVFrame& frame, ConvertedFrame& out);
+    bool repackYuv420(const AVFrame& frame, ConversionRoute route, ConvertedFrame& out);
+    bool swscaleToYuv420(const AVFrame& frame, ConvertedFrame& out);
+    bool swscaleToRgba(const AVFrame& frame, ConvertedFrame& out);
+    void noteTooSmallForYuv(const AVFrame& frame);
+    bool fail(const QString& message);
 
+    BufferPool m_pool;
     Scaler m_yuvScaler;
     Scaler m_rgbaScaler;
-    Image_YUV420P m_yuv;
-    QByteArray m_rgba;
+    QByteArray m_yuvScratch; // swscale's padded output before repacking; never handed out
     QString m_error;
+    bool m_toldTooSmallForYuv = false;
 };

@@ -80,7 +80,7 @@ bool Scaler::rebuild(const Setup& setup)
     av_opt_set_int(m_context, "dsth", setup.targetSize.height(), 0);
     av_opt_set_int(m_context, "dst_format", setup.targetFormat, 0);
     av_opt_set_int(m_context, "dst_range", fullRange, 0);
-    av_opt_set_int(m_context, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(m_context, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, 0);
     if (sws_init_context(m_context, nullptr, nullptr) < 0) {
         sws_freeContext(m_context);
         m_context = nullptr;

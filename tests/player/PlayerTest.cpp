@@ -137,7 +137,7 @@ const BarsClip barsClips[] = {
     {"Bt709Limited", {448, 256}, "bt709", "bt709", "tv", "ffv1", "rgba"},
     {"Bt601Full", {448, 256}, "bt601", "smpte170m", "pc", "ffv1", "yuv"},
     {"Bt601Full", {448, 256}, "bt601", "smpte170m", "pc", "ffv1", "rgba"},
-    // Odd sizes give FFmpeg padded rows and the YUV path a size rounded down to even.
+    // Odd sizes give FFmpeg padded rows and rounded-up chroma planes, shown unscaled.
     {"OddSizeBt601Limited", {455, 257}, "bt601", "smpte170m", "tv", "ffv1", "yuv"},
     {"OddSizeBt601Limited", {455, 257}, "bt601", "smpte170m", "tv", "ffv1", "rgba"},
     {"H264Bt709Limited", {720, 480}, "bt709", "bt709", "tv", "libx264", "yuv"},

@@ -1,0 +1,34 @@
+#include "TextureReadback.h"
+
+#include "GLFunctions.h"
+
+namespace TextureReadback {
+
+bool readLevel0(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, void* destination)
+{
+    QOpenGLFunctions_3_3_Core* gl = currentGL33();
+    if (!gl)
+        return false;
+    GLint alignment = 4;
+    GLint rowLength = 0;
+    GLint packBuffer = 0;
+    GLint boundTexture = 0;
+    gl->glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    gl->glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    gl->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
+    gl->glGetTexImage(GL_TEXTURE_2D, 0, GLenum(format), GL_UNSIGNED_BYTE, destination);
+
+    gl->glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
+    gl->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    return true;
+}
+
+} // namespace TextureReadback
