@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QSize>
 
 #include <array>
 
@@ -26,8 +27,11 @@ constexpr int barTolerance = 8;
 struct GeometryCase
 {
     const char* name;
-    int sampleAspect; // width of a sample over its height
-    int rotate;       // the container's rotation tag, 0 for none
+    QSize size;
+    const char* pixelFormat; // x264 takes odd sizes in 4:4:4 only
+    int sampleAspect;        // width of a sample over its height
+    int rotate;              // the container's rotation tag, 0 for none
+    const char* path;        // the player's push path
     double displayAspectRatio;
 };
 
@@ -58,9 +62,14 @@ TEST_P(GeometryTest, ShowsThePictureUprightAtItsShapeWithBlackBars)
     QString error;
     QString clip = maker.make(QStringLiteral("plain.mp4"),
                               lavfiInput(quadrants)
-                                  + QStringList{QStringLiteral("-vf"), QStringLiteral("setsar=%1").arg(geometry.sampleAspect),
-                               QStringLiteral("-frames:v"), QStringLiteral("3"), QStringLiteral("-c:v"),
-                               QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                                  + QStringList{QStringLiteral("-vf"),
+                                                QStringLiteral("scale=%1:%2,setsar=%3")
+                                                    .arg(geometry.size.width())
+                                                    .arg(geometry.size.height())
+                                                    .arg(geometry.sampleAspect),
+                                                QStringLiteral("-frames:v"), QStringLiteral("3"), QStringLiteral("-c:v"),
+                                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                                QLatin1String(geometry.pixelFormat)},
                               &error);
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
     if (geometry.rotate != 0) {
@@ -81,7 +90,8 @@ TEST_P(GeometryTest, ShowsThePictureUprightAtItsShapeWithBlackBars)
 
     const QString shotPath = maker.path(QStringLiteral("shot.png"));
     const ProcessResult result =
-        runPlayer({clip, QStringLiteral("--frames"), QStringLiteral("3"), QStringLiteral("--screenshot"), shotPath});
+        runPlayer({clip, QStringLiteral("--path"), QLatin1String(geometry.path), QStringLiteral("--frames"),
+                   QStringLiteral("3"), QStringLiteral("--screenshot"), shotPath});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QImage shot(shotPath);
@@ -116,14 +126,18 @@ TEST_P(GeometryTest, ShowsThePictureUprightAtItsShapeWithBlackBars)
     }
 }
 
-// A 320x240 picture: 4:3 as it is, 8:3 with samples twice as wide, and on its side when turned by a quarter.
+// 4:3 as it is, 8:3 with samples twice as wide, and on its side when turned by
+// a quarter; odd sizes turn their rounded-up chroma planes too.
 const GeometryCase geometryCases[] = {
-    {"FourByThree", 1, 0, 4.0 / 3.0},
-    {"Rotated90", 1, 90, 3.0 / 4.0},
-    {"Rotated180", 1, 180, 4.0 / 3.0},
-    {"Rotated270", 1, 270, 3.0 / 4.0},
-    {"Anamorphic", 2, 0, 8.0 / 3.0},
-    {"AnamorphicRotated90", 2, 90, 3.0 / 8.0},
+    {"FourByThree", {320, 240}, "yuv420p", 1, 0, "auto", 4.0 / 3.0},
+    {"Rotated90", {320, 240}, "yuv420p", 1, 90, "auto", 3.0 / 4.0},
+    {"Rotated180", {320, 240}, "yuv420p", 1, 180, "auto", 4.0 / 3.0},
+    {"Rotated270", {320, 240}, "yuv420p", 1, 270, "auto", 3.0 / 4.0},
+    {"Anamorphic", {320, 240}, "yuv420p", 2, 0, "auto", 8.0 / 3.0},
+    {"AnamorphicRotated90", {320, 240}, "yuv420p", 2, 90, "auto", 3.0 / 8.0},
+    {"Rotated90Rgba", {320, 240}, "yuv420p", 1, 90, "rgba", 3.0 / 4.0},
+    {"OddSizeRotated90Yuv", {321, 241}, "yuv444p", 1, 90, "yuv", 241.0 / 321.0},
+    {"OddSizeRotated270Rgba", {321, 241}, "yuv444p", 1, 270, "rgba", 241.0 / 321.0},
 };
 INSTANTIATE_TEST_SUITE_P(Player, GeometryTest, testing::ValuesIn(geometryCases),
                          [](const testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
