@@ -19,7 +19,7 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DCMAKE_CXX_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
-    -DOPENGLWIDGET_BUILD_EXAMPLES=OFF \
+    -DOPENGLWIDGET_BUILD_EXAMPLES=ON \
     -DOPENGLWIDGET_BUILD_BENCH=OFF
 cmake --build "$build_dir" -j "$jobs"
 

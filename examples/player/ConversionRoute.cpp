@@ -1,33 +1,42 @@
 #include "ConversionRoute.h"
 
+#include "Bt601Transform.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
 
 namespace {
 
-// For BT.709 and everything that is not 8-bit 4:2:0 BT.601, swscale's SIMD
-// conversion to RGBA beats a conversion to BT.601 planes (bench_player_convert).
+// Everything that is not 8-bit 4:2:0 goes through swscale, which with
+// accurate rounding takes about as long to RGBA as to BT.601 planes; RGBA
+// needs no repacking afterwards (bench_player_convert).
 constexpr ConversionRoute otherSourcesRoute = ConversionRoute::RgbaSwscale;
-
-bool isBt601(AVColorSpace colorspace)
-{
-    // Unspecified counts as BT.601, as it does for swscale and the ffmpeg tool.
-    return colorspace == AVCOL_SPC_BT470BG || colorspace == AVCOL_SPC_SMPTE170M
-        || colorspace == AVCOL_SPC_UNSPECIFIED;
-}
 
 ConversionRoute yuvRouteFor(const AVFrame& frame)
 {
     const auto format = AVPixelFormat(frame.format);
-    if (format == AV_PIX_FMT_YUVJ420P && isBt601(frame.colorspace))
-        return ConversionRoute::YuvCopy;
-    if (format == AV_PIX_FMT_YUV420P && isBt601(frame.colorspace))
-        return frame.color_range == AVCOL_RANGE_JPEG ? ConversionRoute::YuvCopy : ConversionRoute::YuvRange;
-    return ConversionRoute::YuvSwscale;
+    double kr = 0;
+    double kb = 0;
+    if ((format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) || !lumaWeights(frame.colorspace, &kr, &kb))
+        return ConversionRoute::YuvSwscale;
+    double bt601Kr = 0;
+    double bt601Kb = 0;
+    lumaWeights(AVCOL_SPC_SMPTE170M, &bt601Kr, &bt601Kb);
+    if (kr != bt601Kr || kb != bt601Kb)
+        return ConversionRoute::YuvMatrix;
+    return isFullRange(frame) ? ConversionRoute::YuvCopy : ConversionRoute::YuvRange;
 }
 
 } // namespace
+
+bool isFullRange(const AVFrame& frame)
+{
+    // The JPEG formats are full range whatever the tag says.
+    const auto format = AVPixelFormat(frame.format);
+    return frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
+        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+}
 
 ConversionRoute chooseRoute(const AVFrame& frame, PathChoice choice, bool* tooSmallForYuv)
 {
@@ -51,6 +60,8 @@ QString routeName(ConversionRoute route)
         return QStringLiteral("yuv copy");
     case ConversionRoute::YuvRange:
         return QStringLiteral("yuv range");
+    case ConversionRoute::YuvMatrix:
+        return QStringLiteral("yuv matrix");
     case ConversionRoute::YuvSwscale:
         return QStringLiteral("yuv swscale");
     case ConversionRoute::RgbaSwscale:

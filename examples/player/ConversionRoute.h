@@ -10,6 +10,7 @@ struct AVFrame;
 enum class ConversionRoute {
     YuvCopy,     // full-range BT.601 4:2:0: planes repacked as they are
     YuvRange,    // limited-range BT.601 4:2:0: planes repacked through a range table
+    YuvMatrix,   // 8-bit 4:2:0 of another matrix (BT.709...): converted to BT.601 through tables
     YuvSwscale,  // anything else to full-range BT.601 4:2:0 by libswscale
     RgbaSwscale, // anything to RGBA by libswscale
 };
@@ -19,4 +20,6 @@ enum class ConversionRoute {
 // forced YUV path had to give way to RGBA for that reason.
 ConversionRoute chooseRoute(const AVFrame& frame, PathChoice choice, bool* tooSmallForYuv);
 QString routeName(ConversionRoute route);
+// Whether the source's range is full (JPEG) rather than limited.
+bool isFullRange(const AVFrame& frame);
 PushPath pushPathOf(ConversionRoute route);

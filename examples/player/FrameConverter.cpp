@@ -7,62 +7,44 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Limited-range samples (Y 16..235, chroma 16..240 around 128) stretched to
-// full range, rounded and clamped, for each 8-bit value.
-struct RangeTables
+// Tight Y, U and V planes of `size` in pool buffers, with FFmpeg's rounded-up
+// chroma size for odd sizes, ready to be written.
+struct TightYuv420
 {
-    std::array<uint8_t, 256> luma;
-    std::array<uint8_t, 256> chroma;
+    Image_YUV420P frame;
+    uint8_t* planes[3];
+    int widths[3];
+    int heights[3];
 
-    RangeTables()
+    TightYuv420(BufferPool& pool, QSize size)
     {
-        for (int value = 0; value < 256; ++value) {
-            luma[size_t(value)] = uint8_t(std::clamp(int(std::lround((value - 16) * 255.0 / 219.0)), 0, 255));
-            chroma[size_t(value)] =
-                uint8_t(std::clamp(128 + int(std::lround((value - 128) * 255.0 / 224.0)), 0, 255));
+        frame.width = size.width();
+        frame.height = size.height();
+        QByteArray* const targets[] = {&frame.yData, &frame.uData, &frame.vData};
+        for (int plane = 0; plane < 3; ++plane) {
+            widths[plane] = plane == 0 ? size.width() : (size.width() + 1) / 2;
+            heights[plane] = plane == 0 ? size.height() : (size.height() + 1) / 2;
+            const BufferPool::Buffer buffer = pool.take(qsizetype(widths[plane]) * heights[plane]);
+            planes[plane] = buffer.data;
+            *targets[plane] = buffer.bytes;
+        }
+    }
+
+    void copyFrom(const uint8_t* const sources[], const int lineSizes[])
+    {
+        for (int plane = 0; plane < 3; ++plane) {
+            for (int row = 0; row < heights[plane]; ++row)
+                std::memcpy(planes[plane] + qsizetype(row) * widths[plane],
+                            sources[plane] + qsizetype(row) * lineSizes[plane], size_t(widths[plane]));
         }
     }
 };
-
-const RangeTables& rangeTables()
-{
-    static const RangeTables tables;
-    return tables;
-}
-
-// Tight Y, U and V planes of `size` from pool buffers, FFmpeg's rounded-up
-// chroma size for odd sizes, each row written by `writeRow(plane, source, target, width)`.
-template <typename WriteRow>
-Image_YUV420P packYuv420(BufferPool& pool, QSize size, const uint8_t* const planes[], const int lineSizes[],
-                         WriteRow writeRow)
-{
-    Image_YUV420P yuv;
-    yuv.width = size.width();
-    yuv.height = size.height();
-    const QSize chromaSize((size.width() + 1) / 2, (size.height() + 1) / 2);
-    QByteArray* const targets[] = {&yuv.yData, &yuv.uData, &yuv.vData};
-    for (int plane = 0; plane < 3; ++plane) {
-        const QSize planeSize = plane == 0 ? size : chromaSize;
-        const BufferPool::Buffer buffer = pool.take(qsizetype(planeSize.width()) * planeSize.height());
-        for (int row = 0; row < planeSize.height(); ++row)
-            writeRow(plane, planes[plane] + qsizetype(row) * lineSizes[plane],
-                     buffer.data + qsizetype(row) * planeSize.width(), planeSize.width());
-        *targets[plane] = buffer.bytes;
-    }
-    return yuv;
-}
-
-void copyRow(int, const uint8_t* source, uint8_t* target, int width)
-{
-    std::memcpy(target, source, size_t(width));
-}
 
 void releaseBuffer(void* buffer)
 {
@@ -70,6 +52,11 @@ void releaseBuffer(void* buffer)
 }
 
 } // namespace
+
+FrameConverter::FrameConverter(int threads)
+    : m_bands(threads)
+{
+}
 
 bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out)
 {
@@ -85,8 +72,13 @@ bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedF
     bool converted = false;
     switch (route) {
     case ConversionRoute::YuvCopy:
+        copyYuv420(frame, out);
+        converted = true;
+        break;
     case ConversionRoute::YuvRange:
-        converted = repackYuv420(frame, route, out);
+    case ConversionRoute::YuvMatrix:
+        transformYuv420(frame, out);
+        converted = true;
         break;
     case ConversionRoute::YuvSwscale:
         converted = swscaleToYuv420(frame, out);
@@ -102,21 +94,47 @@ bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedF
     return true;
 }
 
-bool FrameConverter::repackYuv420(const AVFrame& frame, ConversionRoute route, ConvertedFrame& out)
+void FrameConverter::copyYuv420(const AVFrame& frame, ConvertedFrame& out)
 {
-    const QSize size(frame.width, frame.height);
-    if (route == ConversionRoute::YuvCopy) {
-        out.yuv = packYuv420(m_pool, size, frame.data, frame.linesize, copyRow);
-        return true;
+    TightYuv420 target(m_pool, QSize(frame.width, frame.height));
+    target.copyFrom(frame.data, frame.linesize);
+    out.yuv = target.frame;
+}
+
+void FrameConverter::transformYuv420(const AVFrame& frame, ConvertedFrame& out)
+{
+    TightYuv420 target(m_pool, QSize(frame.width, frame.height));
+    const Bt601Transform& transform = transformFor(frame);
+    // A band of chroma rows and the luma rows of its 2x2 blocks.
+    m_bands.run(target.heights[1], 1, [&](int firstChromaRow, int endChromaRow) {
+        std::vector<int32_t> lumaShift(size_t(frame.width));
+        for (int chromaRow = firstChromaRow; chromaRow < endChromaRow; ++chromaRow) {
+            transform.chromaRow(frame.data[1] + qsizetype(chromaRow) * frame.linesize[1],
+                                frame.data[2] + qsizetype(chromaRow) * frame.linesize[2], target.widths[1],
+                                target.planes[1] + qsizetype(chromaRow) * target.widths[1],
+                                target.planes[2] + qsizetype(chromaRow) * target.widths[2], lumaShift.data(),
+                                frame.width);
+            const int endRow = std::min(2 * chromaRow + 2, frame.height);
+            for (int row = 2 * chromaRow; row < endRow; ++row)
+                transform.lumaRow(frame.data[0] + qsizetype(row) * frame.linesize[0], lumaShift.data(),
+                                  target.planes[0] + qsizetype(row) * frame.width, frame.width);
+        }
+    });
+    out.yuv = target.frame;
+}
+
+const Bt601Transform& FrameConverter::transformFor(const AVFrame& frame)
+{
+    const bool fullRange = isFullRange(frame);
+    if (!m_transform || m_transformColorspace != frame.colorspace || m_transformFullRange != fullRange) {
+        double kr = 0;
+        double kb = 0;
+        lumaWeights(frame.colorspace, &kr, &kb);
+        m_transform = std::make_unique<Bt601Transform>(kr, kb, fullRange);
+        m_transformColorspace = frame.colorspace;
+        m_transformFullRange = fullRange;
     }
-    const RangeTables& tables = rangeTables();
-    out.yuv = packYuv420(m_pool, size, frame.data, frame.linesize,
-                         [&tables](int plane, const uint8_t* source, uint8_t* target, int width) {
-                             const std::array<uint8_t, 256>& table = plane == 0 ? tables.luma : tables.chroma;
-                             for (int x = 0; x < width; ++x)
-                                 target[x] = table[source[x]];
-                         });
-    return true;
+    return *m_transform;
 }
 
 bool FrameConverter::swscaleToYuv420(const AVFrame& frame, ConvertedFrame& out)
@@ -131,7 +149,9 @@ bool FrameConverter::swscaleToYuv420(const AVFrame& frame, ConvertedFrame& out)
     layout.planesIn(reinterpret_cast<uchar*>(m_yuvScratch.data()), planes);
     if (!m_yuvScaler.scale(frame, size, AV_PIX_FMT_YUV420P, planes, layout.lineSizes()))
         return fail(QStringLiteral("cannot convert a picture to YUV 4:2:0"));
-    out.yuv = packYuv420(m_pool, size, planes, layout.lineSizes(), copyRow);
+    TightYuv420 target(m_pool, size);
+    target.copyFrom(planes, layout.lineSizes());
+    out.yuv = target.frame;
     return true;
 }
 

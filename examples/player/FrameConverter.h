@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BandRunner.h"
+#include "Bt601Transform.h"
 #include "BufferPool.h"
 #include "ConversionRoute.h"
 #include "ConvertedFrame.h"
@@ -9,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // Turns decoded pictures of any pixel format and row padding into what the
 // widget takes, by the cheapest correct route for the path asked for. Frames
 // it hands out own their buffers; it reuses a buffer only once no frame holds it.
@@ -16,18 +20,29 @@
 class FrameConverter
 {
 public:
+    // threads: how many share a conversion that splits into bands. One by
+    // default: on a busy machine waking more cost more than they saved
+    // (bench_player_convert compares).
+    explicit FrameConverter(int threads = 1);
+
     // False when the picture cannot be converted; errorString() says why.
     bool convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out);
     QString errorString() const { return m_error; }
 
 private:
-    bool repackYuv420(const AVFrame& frame, ConversionRoute route, ConvertedFrame& out);
+    void copyYuv420(const AVFrame& frame, ConvertedFrame& out);
+    void transformYuv420(const AVFrame& frame, ConvertedFrame& out);
+    const Bt601Transform& transformFor(const AVFrame& frame);
     bool swscaleToYuv420(const AVFrame& frame, ConvertedFrame& out);
     bool swscaleToRgba(const AVFrame& frame, ConvertedFrame& out);
     void noteTooSmallForYuv(const AVFrame& frame);
     bool fail(const QString& message);
 
     BufferPool m_pool;
+    BandRunner m_bands;
+    std::unique_ptr<Bt601Transform> m_transform;
+    AVColorSpace m_transformColorspace = AVCOL_SPC_NB;
+    bool m_transformFullRange = false;
     Scaler m_yuvScaler;
     Scaler m_rgbaScaler;
     QByteArray m_yuvScratch; // swscale's padded output before repacking; never handed out

@@ -1,0 +1,112 @@
+#include "Bt601Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double bt601Kr = 0.299;
+constexpr double bt601Kb = 0.114;
+constexpr int fractionBits = 16;
+constexpr int32_t half = 1 << (fractionBits - 1);
+constexpr int32_t neutralChroma = 128 << fractionBits;
+
+struct Yuv
+{
+    double y;
+    double u;
+    double v;
+};
+
+// Full-range BT.601 of the colour that (y, u, v) (chroma centred on 0) means
+// under the weights kr, kb.
+Yuv toBt601(Yuv sample, double kr, double kb)
+{
+    const double red = sample.y + 2 * (1 - kr) * sample.v;
+    const double blue = sample.y + 2 * (1 - kb) * sample.u;
+    const double green = (sample.y - kr * red - kb * blue) / (1 - kr - kb);
+    const double luma = bt601Kr * red + (1 - bt601Kr - bt601Kb) * green + bt601Kb * blue;
+    return {luma, (blue - luma) / (2 * (1 - bt601Kb)), (red - luma) / (2 * (1 - bt601Kr))};
+}
+
+int32_t fixedPoint(double value)
+{
+    return int32_t(std::lround(value * (1 << fractionBits)));
+}
+
+// `fixed` already holds the half for rounding.
+uint8_t toSample(int32_t fixed)
+{
+    return uint8_t(std::clamp(fixed >> fractionBits, 0, 255));
+}
+
+} // namespace
+
+bool lumaWeights(AVColorSpace colorspace, double* kr, double* kb)
+{
+    switch (colorspace) {
+    case AVCOL_SPC_BT709:
+        *kr = 0.2126;
+        *kb = 0.0722;
+        return true;
+    // Unspecified counts as BT.601, as it does for swscale and the ffmpeg tool.
+    case AVCOL_SPC_UNSPECIFIED:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        *kr = bt601Kr;
+        *kb = bt601Kb;
+        return true;
+    case AVCOL_SPC_FCC:
+        *kr = 0.30;
+        *kb = 0.11;
+        return true;
+    case AVCOL_SPC_SMPTE240M:
+        *kr = 0.212;
+        *kb = 0.087;
+        return true;
+    case AVCOL_SPC_BT2020_NCL:
+        *kr = 0.2627;
+        *kb = 0.0593;
+        return true;
+    default:
+        return false;
+    }
+}
+
+Bt601Transform::Bt601Transform(double kr, double kb, bool fullRange)
+{
+    const double lumaScale = fullRange ? 1 : 255.0 / 219;
+    const double chromaScale = fullRange ? 1 : 255.0 / 224;
+    const Yuv fromU = toBt601({0, 1, 0}, kr, kb);
+    const Yuv fromV = toBt601({0, 0, 1}, kr, kb);
+    // Luma maps to itself: a grey stays the same grey under any matrix.
+    m_lumaScale = fixedPoint(lumaScale);
+    m_lumaOffset = half - fixedPoint((fullRange ? 0 : 16) * lumaScale);
+    m_uToLuma = fixedPoint(fromU.y * chromaScale);
+    m_vToLuma = fixedPoint(fromV.y * chromaScale);
+    m_uToU = fixedPoint(fromU.u * chromaScale);
+    m_vToU = fixedPoint(fromV.u * chromaScale);
+    m_uToV = fixedPoint(fromU.v * chromaScale);
+    m_vToV = fixedPoint(fromV.v * chromaScale);
+}
+
+void Bt601Transform::chromaRow(const uint8_t* u, const uint8_t* v, int chromaWidth, uint8_t* targetU,
+                               uint8_t* targetV, int32_t* lumaShift, int lumaWidth) const
+{
+    for (int x = 0; x < chromaWidth; ++x) {
+        const int32_t cb = u[x] - 128;
+        const int32_t cr = v[x] - 128;
+        targetU[x] = toSample(neutralChroma + half + m_uToU * cb + m_vToU * cr);
+        targetV[x] = toSample(neutralChroma + half + m_uToV * cb + m_vToV * cr);
+    }
+    if (m_uToLuma == 0 && m_vToLuma == 0)
+        return; // a BT.601 source: the shift stays as the caller zeroed it
+    for (int x = 0; x < lumaWidth; ++x)
+        lumaShift[x] = m_uToLuma * (u[x / 2] - 128) + m_vToLuma * (v[x / 2] - 128);
+}
+
+void Bt601Transform::lumaRow(const uint8_t* y, const int32_t* lumaShift, uint8_t* target, int width) const
+{
+    for (int x = 0; x < width; ++x)
+        target[x] = toSample(m_lumaOffset + m_lumaScale * y[x] + lumaShift[x]);
+}
