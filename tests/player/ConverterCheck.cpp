@@ -22,12 +22,6 @@ QString colourText(const QColor& colour)
     return QStringLiteral("(%1, %2, %3)").arg(colour.red()).arg(colour.green()).arg(colour.blue());
 }
 
-// The tag ffmpeg writes for a scale filter matrix name.
-QString colorspaceTag(const char* matrix)
-{
-    return qstrcmp(matrix, "bt601") == 0 ? QStringLiteral("smpte170m") : QLatin1String(matrix);
-}
-
 } // namespace
 
 bool ReferenceClip::make(const ClipMaker& maker, const QString& name, const QStringList& encoding, QString* error)
@@ -135,33 +129,6 @@ QString checkLayout(const ConvertedFrame& frame, QSize size)
             .arg(luma)
             .arg(chroma);
     return {};
-}
-
-QSize evenSize(QSize size)
-{
-    return QSize((size.width() + 1) & ~1, (size.height() + 1) & ~1);
-}
-
-QStringList clipEncoding(const QString& graph, QSize size, int frames, const char* pixelFormat,
-                         const char* matrix, const char* range, const char* codec)
-{
-    return {QStringLiteral("-f"),
-            QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
-            graph,
-            QStringLiteral("-vf"),
-            QStringLiteral("scale=out_color_matrix=%1:out_range=%2,format=%3,crop=%4:%5:0:0:exact=1")
-                .arg(QLatin1String(matrix), QLatin1String(range), QLatin1String(pixelFormat))
-                .arg(size.width())
-                .arg(size.height()),
-            QStringLiteral("-frames:v"),
-            QString::number(frames),
-            QStringLiteral("-c:v"),
-            QLatin1String(codec),
-            QStringLiteral("-color_range"),
-            QLatin1String(range),
-            QStringLiteral("-colorspace"),
-            colorspaceTag(matrix)};
 }
 
 const char* pathChoiceName(PathChoice choice)

@@ -87,4 +87,184 @@ TEST_P(WidthSweepTest, EveryColumnMatchesFfmpegOnEveryPath)
 INSTANTIATE_TEST_SUITE_P(Converter, WidthSweepTest, testing::ValuesIn(sweepWidths()),
                          [](const testing::TestParamInfo<int>& info) { return "w" + std::to_string(info.param); });
 
+// Red, green and blue ramps across and down the picture, the whole 0..255 range
+// of each, gentle enough per pixel for any chroma upsampling.
+QString fullGradient(QSize size)
+{
+    return QStringLiteral("color=s=%1x%2:r=25,format=rgb24,"
+                          "geq=r='255*X/W':g='255*Y/H':b='255-255*(X+Y)/(W+H)'")
+        .arg(size.width())
+        .arg(size.height());
+}
+
+struct AccuracyCase
+{
+    const char* name;
+    const char* pixelFormat;
+    const char* matrix;
+    const char* range;
+    const char* codec;
+    const char* autoRoute; // the route --path auto takes
+    const char* yuvRoute;  // the route --path yuv takes
+};
+
+class AccuracyTest : public testing::TestWithParam<AccuracyCase>
+{
+};
+
+// Every route keeps every pixel within the tolerance of FFmpeg's accurate
+// conversion, and --path auto takes the cheapest correct route for the source.
+TEST_P(AccuracyTest, EveryRouteMatchesFfmpegsAccurateConversion)
+{
+    const AccuracyCase& source = GetParam();
+    const QSize size(640, 360);
+    ClipMaker maker;
+    ReferenceClip clip;
+    QString error;
+    ASSERT_TRUE(clip.make(maker, QStringLiteral("gradient"),
+                          clipEncoding(fullGradient(size), size, 1, source.pixelFormat, source.matrix, source.range,
+                                       source.codec),
+                          &error))
+        << error.toStdString();
+    const QImage reference = clip.reference();
+    const struct
+    {
+        PathChoice choice;
+        const char* route;
+    } expectations[] = {
+        {PathChoice::Auto, source.autoRoute},
+        {PathChoice::Yuv420, source.yuvRoute},
+        {PathChoice::Rgba, "rgba swscale"},
+    };
+    for (const auto& expected : expectations) {
+        SCOPED_TRACE(std::string("--path ") + pathChoiceName(expected.choice));
+        FrameConverter converter;
+        ConvertedFrame frame;
+        ASSERT_TRUE(converter.convert(clip.picture(), expected.choice, frame))
+            << converter.errorString().toStdString();
+        EXPECT_EQ(frame.route, QLatin1String(expected.route));
+        ASSERT_EQ(checkLayout(frame, size), QString());
+        EXPECT_EQ(compareWithReference(frame, reference, colourTolerance), QString());
+    }
+}
+
+// The cheap routes must not wash out colour, which a plain 4-level tolerance
+// would not notice on a grey: the sources are full-range ramps of every channel.
+const AccuracyCase accuracyCases[] = {
+    {"Yuv420pBt601Full", "yuv420p", "bt601", "pc", "ffv1", "yuv copy", "yuv copy"},
+    {"Yuvj420pMjpeg", "yuvj420p", "bt601", "pc", "mjpeg", "yuv copy", "yuv copy"},
+    {"Yuv420pBt601Limited", "yuv420p", "bt601", "tv", "ffv1", "yuv range", "yuv range"},
+    {"Yuv420pBt709Limited", "yuv420p", "bt709", "tv", "ffv1", "yuv matrix", "yuv matrix"},
+    {"Yuv420pBt709Full", "yuv420p", "bt709", "pc", "ffv1", "yuv matrix", "yuv matrix"},
+    {"Yuv422pBt709Limited", "yuv422p", "bt709", "tv", "ffv1", "rgba swscale", "yuv swscale"},
+    {"Yuv444pBt601Limited", "yuv444p", "bt601", "tv", "ffv1", "rgba swscale", "yuv swscale"},
+    {"Yuv420p10Bt709Limited", "yuv420p10le", "bt709", "tv", "ffv1", "rgba swscale", "yuv swscale"},
+    {"Nv12Bt601Limited", "nv12", "bt601", "tv", "rawvideo", "rgba swscale", "yuv swscale"},
+    {"Rgb", "bgr0", "bt601", "pc", "ffv1", "rgba swscale", "yuv swscale"},
+};
+INSTANTIATE_TEST_SUITE_P(Converter, AccuracyTest, testing::ValuesIn(accuracyCases),
+                         [](const testing::TestParamInfo<AccuracyCase>& info) { return std::string(info.param.name); });
+
+struct OwnershipCase
+{
+    const char* name;
+    const char* matrix;
+    const char* range;
+    PathChoice choice;
+};
+
+class BufferOwnershipTest : public testing::TestWithParam<OwnershipCase>
+{
+protected:
+    // Four pictures, alternately reddish and bluish.
+    void SetUp() override
+    {
+        const OwnershipCase& source = GetParam();
+        const QSize size(96, 64);
+        QString error;
+        const QString graph =
+            QStringLiteral("color=s=%1x%2:r=25,format=rgb24,geq=r='if(mod(N,2),40,220)':g=90:b='if(mod(N,2),220,40)'")
+                .arg(size.width())
+                .arg(size.height());
+        ASSERT_TRUE(m_clip.make(m_maker, QStringLiteral("alternating"),
+                                clipEncoding(graph, size, 4, "yuv420p", source.matrix, source.range), &error))
+            << error.toStdString();
+    }
+
+    ClipMaker m_maker;
+    ReferenceClip m_clip;
+};
+
+// Bytes as the widget would read them, copied out.
+QByteArray contents(const ConvertedFrame& frame)
+{
+    if (frame.path == PushPath::Rgba)
+        return QByteArray(reinterpret_cast<const char*>(frame.rgba.constBits()), int(frame.rgba.sizeInBytes()));
+    return frame.yuv.yData + frame.yuv.uData + frame.yuv.vData;
+}
+
+const void* firstByte(const ConvertedFrame& frame)
+{
+    return frame.path == PushPath::Rgba ? static_cast<const void*>(frame.rgba.constBits())
+                                        : static_cast<const void*>(frame.yuv.yData.constData());
+}
+
+// A frame handed on (to a mailbox, to the widget) keeps its pixels while the
+// converter makes the next ones; one nobody holds any more is written again
+// instead of a new one being allocated.
+TEST_P(BufferOwnershipTest, HeldFramesStayIntactAndReleasedBuffersAreReused)
+{
+    FrameConverter converter;
+    ConvertedFrame frame;
+    ASSERT_TRUE(converter.convert(m_clip.picture(), GetParam().choice, frame));
+    const ConvertedFrame held = frame;
+    const QByteArray heldContents = contents(held);
+
+    QString error;
+    ASSERT_TRUE(m_clip.next(&error)) << error.toStdString();
+    ASSERT_TRUE(converter.convert(m_clip.picture(), GetParam().choice, frame));
+    EXPECT_NE(firstByte(frame), firstByte(held));
+    const void* const unheld = firstByte(frame);
+    for (int picture = 2; picture < 4; ++picture) {
+        ASSERT_TRUE(m_clip.next(&error)) << error.toStdString();
+        ASSERT_TRUE(converter.convert(m_clip.picture(), GetParam().choice, frame));
+        EXPECT_EQ(firstByte(frame), unheld) << "picture " << picture << " did not reuse the released buffer";
+        EXPECT_EQ(compareWithReference(frame, m_clip.reference(), colourTolerance), QString());
+    }
+    EXPECT_TRUE(contents(held) == heldContents) << "a held frame was written into";
+}
+
+const OwnershipCase ownershipCases[] = {
+    {"YuvCopy", "bt601", "pc", PathChoice::Auto},
+    {"YuvRange", "bt601", "tv", PathChoice::Auto},
+    {"YuvMatrix", "bt709", "tv", PathChoice::Auto},
+    {"YuvSwscale", "bt709", "tv", PathChoice::Yuv420},
+    {"RgbaSwscale", "bt709", "tv", PathChoice::Rgba},
+};
+INSTANTIATE_TEST_SUITE_P(Converter, BufferOwnershipTest, testing::ValuesIn(ownershipCases),
+                         [](const testing::TestParamInfo<OwnershipCase>& info) { return std::string(info.param.name); });
+
+// Splitting a picture into bands for several threads changes no byte.
+TEST(ConverterThreads, BandsGiveTheSameBytesAsOneThread)
+{
+    const QSize size(333, 187);
+    ClipMaker maker;
+    for (const char* range : {"tv", "pc"}) {
+        SCOPED_TRACE(range);
+        ReferenceClip clip;
+        QString error;
+        ASSERT_TRUE(clip.make(maker, QLatin1String(range),
+                              clipEncoding(fullGradient(evenSize(size)), size, 1, "yuv420p", "bt709", range), &error))
+            << error.toStdString();
+        FrameConverter oneThread(1);
+        FrameConverter threeThreads(3);
+        ConvertedFrame single;
+        ConvertedFrame banded;
+        ASSERT_TRUE(oneThread.convert(clip.picture(), PathChoice::Yuv420, single));
+        ASSERT_TRUE(threeThreads.convert(clip.picture(), PathChoice::Yuv420, banded));
+        EXPECT_EQ(banded.route, QStringLiteral("yuv matrix"));
+        EXPECT_TRUE(contents(banded) == contents(single));
+    }
+}
+
 } // namespace

@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// The tag ffmpeg writes for a scale filter matrix name.
+QString colorspaceTag(const char* matrix)
+{
+    return qstrcmp(matrix, "bt601") == 0 ? QStringLiteral("smpte170m") : QLatin1String(matrix);
+}
+
+} // namespace
+
 ProcessResult runProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -69,3 +79,31 @@ QRect pictureRect(QSize area, double aspectRatio)
     const QSize fitted = QSizeF(aspectRatio, 1.0).scaled(QSizeF(area), Qt::KeepAspectRatio).toSize();
     return QRect(QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2), fitted);
 }
+
+QSize evenSize(QSize size)
+{
+    return QSize((size.width() + 1) & ~1, (size.height() + 1) & ~1);
+}
+
+QStringList clipEncoding(const QString& graph, QSize size, int frames, const char* pixelFormat,
+                         const char* matrix, const char* range, const char* codec)
+{
+    return {QStringLiteral("-f"),
+            QStringLiteral("lavfi"),
+            QStringLiteral("-i"),
+            graph,
+            QStringLiteral("-vf"),
+            QStringLiteral("scale=out_color_matrix=%1:out_range=%2,format=%3,crop=%4:%5:0:0:exact=1")
+                .arg(QLatin1String(matrix), QLatin1String(range), QLatin1String(pixelFormat))
+                .arg(size.width())
+                .arg(size.height()),
+            QStringLiteral("-frames:v"),
+            QString::number(frames),
+            QStringLiteral("-c:v"),
+            QLatin1String(codec),
+            QStringLiteral("-color_range"),
+            QLatin1String(range),
+            QStringLiteral("-colorspace"),
+            colorspaceTag(matrix)};
+}
+

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -33,6 +34,15 @@ private:
 
 // ffmpeg arguments that read the filter graph `graph` as the input.
 QStringList lavfiInput(const QString& graph);
+// ffmpeg arguments for a clip of `size` from `graph` (lavfi, RGB, of the next
+// even size): stored as `pixelFormat` with the given matrix and range (scale
+// filter names: "bt601", "bt709"; "tv", "pc") and tagged with them. Odd sizes
+// are cropped from the even picture, so that FFmpeg's scaler does not make an
+// odd-size edge chroma sample of its own.
+QStringList clipEncoding(const QString& graph, QSize size, int frames, const char* pixelFormat,
+                         const char* matrix, const char* range, const char* codec = "ffv1");
+// The size a clip's source graph has for a clip of `size`.
+QSize evenSize(QSize size);
 
 struct Rgb
 {

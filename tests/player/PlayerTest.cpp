@@ -77,7 +77,6 @@ struct BarsClip
     const char* name;
     QSize size;
     const char* matrix; // the scale filter's name for it
-    const char* colorspace; // the container tag
     const char* range;  // "tv" (limited) or "pc" (full)
     const char* codec;
     const char* path;   // the player's push path
@@ -86,25 +85,6 @@ struct BarsClip
 std::string clipName(const testing::TestParamInfo<BarsClip>& info)
 {
     return std::string(info.param.name) + "_" + info.param.path;
-}
-
-QStringList encoderArguments(const BarsClip& clip)
-{
-    return {QStringLiteral("-f"),
-            QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
-            barsGraph(clip.size),
-            QStringLiteral("-vf"),
-            QStringLiteral("scale=out_color_matrix=%1:out_range=%2,format=yuv420p")
-                .arg(QLatin1String(clip.matrix), QLatin1String(clip.range)),
-            QStringLiteral("-frames:v"),
-            QStringLiteral("5"),
-            QStringLiteral("-c:v"),
-            QLatin1String(clip.codec),
-            QStringLiteral("-color_range"),
-            QLatin1String(clip.range),
-            QStringLiteral("-colorspace"),
-            QLatin1String(clip.colorspace)};
 }
 
 class BarsClipTest : public testing::TestWithParam<BarsClip>
@@ -116,34 +96,87 @@ TEST_P(BarsClipTest, ShowsEachBarInItsIntendedColour)
     const BarsClip& clip = GetParam();
     ClipMaker maker;
     QString error;
-    const QString file = maker.make(QStringLiteral("bars.mkv"), encoderArguments(clip), &error);
+    const QString file = maker.make(QStringLiteral("bars.mkv"),
+                   clipEncoding(barsGraph(clip.size), clip.size, 5, "yuv420p", clip.matrix, clip.range, clip.codec), &error);
     ASSERT_FALSE(file.isEmpty()) << error.toStdString();
 
     const QString shotPath = maker.path(QStringLiteral("shot.png"));
     const ProcessResult result =
         runPlayer({file, QStringLiteral("--path"), QLatin1String(clip.path), QStringLiteral("--frames"),
-                   QStringLiteral("3"), QStringLiteral("--screenshot"), shotPath});
+                   QStringLiteral("3"), QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    // Pushed at the picture's own size, odd or not: the widget scales.
+    EXPECT_TRUE(result.standardOutput.contains(
+        QStringLiteral("size=%1x%2 ").arg(clip.size.width()).arg(clip.size.height())))
+        << result.standardOutput.toStdString();
     const QImage shot(shotPath);
     ASSERT_FALSE(shot.isNull());
     expectBars(shot, clip.size, 0.5);
 }
 
 const BarsClip barsClips[] = {
-    {"Bt601Limited", {448, 256}, "bt601", "smpte170m", "tv", "ffv1", "yuv"},
-    {"Bt601Limited", {448, 256}, "bt601", "smpte170m", "tv", "ffv1", "rgba"},
-    {"Bt709Limited", {448, 256}, "bt709", "bt709", "tv", "ffv1", "yuv"},
-    {"Bt709Limited", {448, 256}, "bt709", "bt709", "tv", "ffv1", "rgba"},
-    {"Bt601Full", {448, 256}, "bt601", "smpte170m", "pc", "ffv1", "yuv"},
-    {"Bt601Full", {448, 256}, "bt601", "smpte170m", "pc", "ffv1", "rgba"},
+    {"Bt601Limited", {448, 256}, "bt601", "tv", "ffv1", "yuv"},
+    {"Bt601Limited", {448, 256}, "bt601", "tv", "ffv1", "rgba"},
+    {"Bt709Limited", {448, 256}, "bt709", "tv", "ffv1", "yuv"},
+    {"Bt709Limited", {448, 256}, "bt709", "tv", "ffv1", "rgba"},
+    {"Bt601Full", {448, 256}, "bt601", "pc", "ffv1", "yuv"},
+    {"Bt601Full", {448, 256}, "bt601", "pc", "ffv1", "rgba"},
     // Odd sizes give FFmpeg padded rows and rounded-up chroma planes, shown unscaled.
-    {"OddSizeBt601Limited", {455, 257}, "bt601", "smpte170m", "tv", "ffv1", "yuv"},
-    {"OddSizeBt601Limited", {455, 257}, "bt601", "smpte170m", "tv", "ffv1", "rgba"},
-    {"H264Bt709Limited", {720, 480}, "bt709", "bt709", "tv", "libx264", "yuv"},
-    {"H264Bt709Limited", {720, 480}, "bt709", "bt709", "tv", "libx264", "rgba"},
+    {"OddSizeBt601Limited", {455, 257}, "bt601", "tv", "ffv1", "yuv"},
+    {"OddSizeBt601Limited", {455, 257}, "bt601", "tv", "ffv1", "rgba"},
+    {"OddSizeBt709Limited", {853, 479}, "bt709", "tv", "ffv1", "auto"},
+    {"OddSizeBt709Limited", {853, 479}, "bt709", "tv", "ffv1", "rgba"},
+    {"H264Bt709Limited", {720, 480}, "bt709", "tv", "libx264", "yuv"},
+    {"H264Bt709Limited", {720, 480}, "bt709", "tv", "libx264", "rgba"},
+    {"H264Bt709Limited", {720, 480}, "bt709", "tv", "libx264", "auto"},
+    {"H264Bt601Limited", {720, 480}, "bt601", "tv", "libx264", "auto"},
 };
 INSTANTIATE_TEST_SUITE_P(Player, BarsClipTest, testing::ValuesIn(barsClips), clipName);
+
+class TinyFrameTest : public testing::TestWithParam<QSize>
+{
+};
+
+// A picture without a whole 2x2 chroma block cannot take the YUV path: the
+// player says so once and shows it through the RGBA path instead.
+TEST_P(TinyFrameTest, GoesThroughRgbaWithOneNote)
+{
+    const QSize size = GetParam();
+    const Rgb magenta{191, 0, 191};
+    ClipMaker maker;
+    QString error;
+    // The colour source alone cannot make pictures this small.
+    const QString graph = QStringLiteral("color=s=%1x%2:r=25,format=rgb24,geq=r=%3:g=%4:b=%5")
+                              .arg(evenSize(size).width())
+                              .arg(evenSize(size).height())
+                              .arg(magenta.red)
+                              .arg(magenta.green)
+                              .arg(magenta.blue);
+    const QString file =
+        maker.make(QStringLiteral("tiny.mkv"), clipEncoding(graph, size, 5, "yuv420p", "bt601", "tv"), &error);
+    ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+
+    const QString shotPath = maker.path(QStringLiteral("shot.png"));
+    const ProcessResult result = runPlayer({file, QStringLiteral("--path"), QStringLiteral("yuv"),
+                                            QStringLiteral("--frames"), QStringLiteral("4"),
+                                            QStringLiteral("--screenshot"), shotPath});
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(result.standardError.count(QStringLiteral("too small for YUV 4:2:0")), 1)
+        << result.standardError.toStdString();
+    const QImage shot(shotPath);
+    ASSERT_FALSE(shot.isNull());
+    const QColor seen = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    EXPECT_LE(channelDistance(seen, magenta), colourTolerance)
+        << "reads (" << seen.red() << ", " << seen.green() << ", " << seen.blue() << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, TinyFrameTest, testing::Values(QSize(1, 1), QSize(1, 6), QSize(7, 1)),
+                         [](const testing::TestParamInfo<QSize>& info) {
+                             return "w" + std::to_string(info.param.width()) + "h"
+                                 + std::to_string(info.param.height());
+                         });
 
 class PatternTest : public testing::TestWithParam<const char*>
 {
