@@ -10,7 +10,7 @@ packages=(
     xvfb xauth libgl1-mesa-dri libgl1-mesa-dev mesa-utils
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     libsdl2-dev libyuv-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev valgrind
 )
 
 missing=()
