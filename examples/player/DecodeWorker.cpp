@@ -14,7 +14,7 @@ namespace {
 
 // One conversion thread cannot turn a 4K picture in a frame's time; bands over
 // the cores can (BandRunner's choice: one per core, up to a few).
-constexpr int converterBandsPerCore = 0;
+constexpr int oneBandPerCore = 0;
 
 double displayAspectRatio(const SourceFrame& source)
 {
@@ -28,7 +28,7 @@ double displayAspectRatio(const SourceFrame& source)
 DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlayerOptions& options)
     : m_source(source)
     , m_mailbox(mailbox)
-    , m_converter(converterBandsPerCore)
+    , m_converter(oneBandPerCore)
     , m_pathChoice(options.path)
     , m_loop(options.loop)
     , m_waitForRoom(options.paced)
