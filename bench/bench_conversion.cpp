@@ -4,6 +4,8 @@
 #include "GLShader/RgbaToYuv420.h"
 #include "ReferenceYuv420.h"
 
+#include "RunWithReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -135,11 +137,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runWithReporter(argc, argv, reporter);
 }

@@ -3,6 +3,8 @@
 // usual table. It decides which route BT.709 sources take by default.
 #include "FrameConverter.h"
 
+#include "RunWithReporter.h"
+
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -69,11 +71,12 @@ void memcpyFrame(benchmark::State& state)
     }
 }
 
+// threads 0: the converter's default.
 void convert(benchmark::State& state, AVColorSpace colorspace, AVColorRange range, PathChoice choice,
              int threads)
 {
     const Frame frame = picture(colorspace, range);
-    FrameConverter converter(threads);
+    FrameConverter converter = threads > 0 ? FrameConverter(threads) : FrameConverter();
     ConvertedFrame converted;
     for (auto _ : state) {
         if (!converter.convert(*frame, choice, converted)) {
@@ -87,23 +90,19 @@ void convert(benchmark::State& state, AVColorSpace colorspace, AVColorRange rang
 }
 
 BENCHMARK(memcpyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(convert, bt601_full/auto, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_JPEG, PathChoice::Auto, 1)
+BENCHMARK_CAPTURE(convert, bt601_full/auto, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_JPEG, PathChoice::Auto, 0)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(convert, bt601_limited/auto, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, PathChoice::Auto, 1)
+BENCHMARK_CAPTURE(convert, bt601_limited/auto, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, PathChoice::Auto, 0)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(convert, bt709_limited/auto, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Auto, 1)
+BENCHMARK_CAPTURE(convert, bt601_limited/auto/4threads, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, PathChoice::Auto, 4)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(convert, bt601_limited/auto/8threads, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, PathChoice::Auto, 8)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(convert, bt709_limited/auto/8threads, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Auto, 8)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(convert, bt709_limited/auto/2threads, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Auto, 2)
+BENCHMARK_CAPTURE(convert, bt709_limited/auto, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Auto, 0)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(convert, bt709_limited/auto/4threads, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Auto, 4)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(convert, bt709_limited/yuv, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Yuv420, 1)
+BENCHMARK_CAPTURE(convert, bt709_limited/auto/8threads, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Auto, 8)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(convert, bt709_limited/rgba, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Rgba, 1)
+BENCHMARK_CAPTURE(convert, bt709_limited/rgba, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Rgba, 0)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The console table, then each route as a multiple of the memcpy measured in the same run.
@@ -149,11 +148,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runWithReporter(argc, argv, reporter);
 }

@@ -4,6 +4,7 @@
 # and runs the suite under a virtual X server. Any sanitizer report fails the
 # run: UBSan and ASan abort the test, LeakSanitizer fails its exit code.
 # Leaks inside system libraries are suppressed by tests/sanitizers/lsan.supp.
+# The demo player and its tests are part of the run; the benchmarks are not.
 #
 #   scripts/run-sanitizers.sh [BUILD_DIR]      (default: build-asan)
 set -euo pipefail

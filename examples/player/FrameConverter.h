@@ -21,7 +21,8 @@ class FrameConverter
 {
 public:
     // threads: how many share a conversion that splits into bands. One by
-    // default: on a busy machine waking more cost more than they saved
+    // default: on the shared machine it was measured on, more threads paid
+    // in some runs and cost up to three times as much in others
     // (bench_player_convert compares).
     explicit FrameConverter(int threads = 1);
 

@@ -13,7 +13,11 @@ namespace {
 // The tag ffmpeg writes for a scale filter matrix name.
 QString colorspaceTag(const char* matrix)
 {
-    return qstrcmp(matrix, "bt601") == 0 ? QStringLiteral("smpte170m") : QLatin1String(matrix);
+    if (qstrcmp(matrix, "bt601") == 0)
+        return QStringLiteral("smpte170m");
+    if (qstrcmp(matrix, "bt2020") == 0)
+        return QStringLiteral("bt2020nc");
+    return QLatin1String(matrix);
 }
 
 } // namespace
