@@ -15,13 +15,15 @@ const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Star
 const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
                                       QStringLiteral("N"));
 const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                          QStringLiteral("When playback stops, write the widget's framebuffer to "
-                                                         "FILE (PNG) and exit. Needs --frames."),
+                                          QStringLiteral("When playback stops, write the video area (picture and "
+                                                         "bars) to FILE (PNG) and exit. Needs --frames."),
                                           QStringLiteral("FILE"));
 const QCommandLineOption statsOption(QStringLiteral("stats"),
-                                     QStringLiteral("Print frame rate, upload and conversion times on exit."));
+                                     QStringLiteral("Print frames shown and dropped, decode errors, frame rate, "
+                                                    "upload and conversion times on exit."));
 const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
-                                       QStringLiteral("Push frames as fast as possible, ignoring timestamps."));
+                                       QStringLiteral("Decode as fast as possible, ignoring timestamps; the newest "
+                                                      "frame is shown, the others count as dropped."));
 const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
