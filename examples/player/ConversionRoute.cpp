@@ -1,6 +1,7 @@
 #include "ConversionRoute.h"
 
 #include "Bt601Transform.h"
+#include "FfmpegSupport.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -34,8 +35,7 @@ bool isFullRange(const AVFrame& frame)
 {
     // The JPEG formats are full range whatever the tag says.
     const auto format = AVPixelFormat(frame.format);
-    return frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
-        || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    return frame.color_range == AVCOL_RANGE_JPEG || withoutJpegRange(format) != format;
 }
 
 ConversionRoute chooseRoute(const AVFrame& frame, PathChoice choice, bool* tooSmallForYuv)

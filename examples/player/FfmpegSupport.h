@@ -35,3 +35,7 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 // FFmpeg's text for an AVERROR code.
 QString ffmpegErrorText(int errorCode);
+
+// The plain format of a JPEG variant (yuvj420p -> yuv420p), which says "full
+// range" in its name; any other format as it is.
+AVPixelFormat withoutJpegRange(AVPixelFormat format);

@@ -1,5 +1,8 @@
 #include "Scaler.h"
 
+#include "ConversionRoute.h"
+#include "FfmpegSupport.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
@@ -7,34 +10,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
-
-// The JPEG variants are plain YUV formats that say "full range"; swscale wants
-// the plain format and the range given separately.
-AVPixelFormat withoutJpegRange(AVPixelFormat format, bool& fullRange)
-{
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        fullRange = true;
-        return AV_PIX_FMT_YUV411P;
-    default:
-        return format;
-    }
-}
-
-} // namespace
 
 bool Scaler::Setup::operator==(const Setup& other) const
 {
@@ -52,8 +27,9 @@ Scaler::Setup Scaler::setupFor(const AVFrame& frame, QSize targetSize, AVPixelFo
 {
     Setup setup;
     setup.sourceSize = QSize(frame.width, frame.height);
-    setup.sourceFullRange = frame.color_range == AVCOL_RANGE_JPEG;
-    setup.sourceFormat = withoutJpegRange(AVPixelFormat(frame.format), setup.sourceFullRange);
+    // swscale wants the plain format and the range given separately.
+    setup.sourceFullRange = isFullRange(frame);
+    setup.sourceFormat = withoutJpegRange(AVPixelFormat(frame.format));
     // sws_getCoefficients() takes AVColorSpace values and falls back to BT.601
     // for unspecified or unknown ones.
     setup.sourceColorspace = frame.colorspace;
@@ -80,7 +56,11 @@ bool Scaler::rebuild(const Setup& setup)
     av_opt_set_int(m_context, "dsth", setup.targetSize.height(), 0);
     av_opt_set_int(m_context, "dst_format", setup.targetFormat, 0);
     av_opt_set_int(m_context, "dst_range", fullRange, 0);
-    av_opt_set_int(m_context, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, 0);
+    // The fast path is up to 5 levels off on BT.709 and misses the last column
+    // of some odd widths; these flags keep every pixel within 4 levels of
+    // FFmpeg's accurate conversion, at several times the cost.
+    av_opt_set_int(m_context, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP,
+                   0);
     if (sws_init_context(m_context, nullptr, nullptr) < 0) {
         sws_freeContext(m_context);
         m_context = nullptr;
