@@ -71,12 +71,13 @@ void memcpyFrame(benchmark::State& state)
     }
 }
 
-// threads 0: the converter's default.
+// threads 0: the converter's defaults; otherwise both its own routes and
+// swscale use that many.
 void convert(benchmark::State& state, AVColorSpace colorspace, AVColorRange range, PathChoice choice,
              int threads)
 {
     const Frame frame = picture(colorspace, range);
-    FrameConverter converter = threads > 0 ? FrameConverter(threads) : FrameConverter();
+    FrameConverter converter = threads > 0 ? FrameConverter(threads, threads) : FrameConverter();
     ConvertedFrame converted;
     for (auto _ : state) {
         if (!converter.convert(*frame, choice, converted)) {
@@ -103,6 +104,8 @@ BENCHMARK_CAPTURE(convert, bt709_limited/auto/4threads, AVCOL_SPC_BT709, AVCOL_R
 BENCHMARK_CAPTURE(convert, bt709_limited/auto/8threads, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Auto, 8)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(convert, bt709_limited/rgba, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Rgba, 0)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(convert, bt709_limited/rgba/1thread, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, PathChoice::Rgba, 1)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The console table, then each route as a multiple of the memcpy measured in the same run.

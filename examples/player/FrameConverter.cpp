@@ -53,8 +53,10 @@ void releaseBuffer(void* buffer)
 
 } // namespace
 
-FrameConverter::FrameConverter(int threads)
-    : m_bands(threads)
+FrameConverter::FrameConverter(int bandThreads, int scalerThreads)
+    : m_bands(bandThreads)
+    , m_yuvScaler(scalerThreads)
+    , m_rgbaScaler(scalerThreads)
 {
 }
 

@@ -20,11 +20,12 @@
 class FrameConverter
 {
 public:
-    // threads: how many share a conversion that splits into bands. One by
-    // default: on the shared machine it was measured on, more threads paid
-    // in some runs and cost up to three times as much in others
-    // (bench_player_convert compares).
-    explicit FrameConverter(int threads = 1);
+    // How many threads share a picture: `bandThreads` for the converter's own
+    // routes, `scalerThreads` for swscale's. Measured with bench_player_convert
+    // at 1080p: swscale's 29 ms took 9 ms on four threads, while the own routes
+    // (2 to 3 ms) gained a third at best and, with the machine busy with other
+    // work, took up to three times as long.
+    explicit FrameConverter(int bandThreads = 1, int scalerThreads = 4);
 
     // False when the picture cannot be converted; errorString() says why.
     bool convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out);

@@ -59,6 +59,7 @@ bool Scaler::rebuild(const Setup& setup)
     // The fast path is up to 5 levels off on BT.709 and misses the last column
     // of some odd widths; these flags keep every pixel within 4 levels of
     // FFmpeg's accurate conversion, at several times the cost.
+    av_opt_set_int(m_context, "threads", m_threads, 0);
     av_opt_set_int(m_context, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP,
                    0);
     if (sws_init_context(m_context, nullptr, nullptr) < 0) {
@@ -79,5 +80,18 @@ bool Scaler::scale(const AVFrame& frame, QSize targetSize, AVPixelFormat targetF
     const Setup setup = setupFor(frame, targetSize, targetFormat);
     if ((!m_context || !(setup == m_setup)) && !rebuild(setup))
         return false;
-    return sws_scale(m_context, frame.data, frame.linesize, 0, frame.height, target, stride) > 0;
+    // Only sws_scale_frame() shares the work between swscale's threads. The
+    // target frame wraps the caller's planes; swscale does not free them.
+    FramePtr targetFrame(av_frame_alloc());
+    if (!targetFrame)
+        return false;
+    targetFrame->format = targetFormat;
+    targetFrame->width = targetSize.width();
+    targetFrame->height = targetSize.height();
+    for (int plane = 0; plane < 4 && target[plane]; ++plane) {
+        targetFrame->data[plane] = target[plane];
+        targetFrame->linesize[plane] = stride[plane];
+    }
+    targetFrame->buf[0] = av_buffer_create(target[0], 1, [](void*, uint8_t*) {}, nullptr, 0);
+    return targetFrame->buf[0] && sws_scale_frame(m_context, targetFrame.get(), &frame) >= 0;
 }

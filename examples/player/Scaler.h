@@ -17,7 +17,11 @@ struct SwsContext;
 class Scaler
 {
 public:
-    Scaler() = default;
+    // threads: how many swscale splits a picture between.
+    explicit Scaler(int threads = 1)
+        : m_threads(threads)
+    {
+    }
     Scaler(const Scaler&) = delete;
     Scaler& operator=(const Scaler&) = delete;
     ~Scaler();
@@ -43,5 +47,6 @@ private:
     bool rebuild(const Setup& setup);
 
     SwsContext* m_context = nullptr;
+    int m_threads;
     Setup m_setup;
 };

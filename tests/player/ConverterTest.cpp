@@ -97,6 +97,14 @@ QString fullGradient(QSize size)
         .arg(size.height());
 }
 
+// A one-picture clip of the full gradient at `size`, stored as `pixelFormat`.
+bool makeGradientClip(const ClipMaker& maker, ReferenceClip& clip, QSize size, const char* pixelFormat,
+                      const char* matrix, const char* range, const char* codec, QString* error)
+{
+    return clip.make(maker, QStringLiteral("gradient"),
+                     clipEncoding(fullGradient(evenSize(size)), size, 1, pixelFormat, matrix, range, codec), error);
+}
+
 struct AccuracyCase
 {
     const char* name;
@@ -121,10 +129,8 @@ TEST_P(AccuracyTest, EveryRouteMatchesFfmpegsAccurateConversion)
     ClipMaker maker;
     ReferenceClip clip;
     QString error;
-    ASSERT_TRUE(clip.make(maker, QStringLiteral("gradient"),
-                          clipEncoding(fullGradient(size), size, 1, source.pixelFormat, source.matrix, source.range,
-                                       source.codec),
-                          &error))
+    ASSERT_TRUE(makeGradientClip(maker, clip, size, source.pixelFormat, source.matrix, source.range, source.codec,
+                                 &error))
         << error.toStdString();
     const QImage reference = clip.reference();
     const struct
@@ -247,27 +253,46 @@ const OwnershipCase ownershipCases[] = {
 INSTANTIATE_TEST_SUITE_P(Converter, BufferOwnershipTest, testing::ValuesIn(ownershipCases),
                          [](const testing::TestParamInfo<OwnershipCase>& info) { return std::string(info.param.name); });
 
-// Splitting a picture into bands for several threads changes no byte.
-TEST(ConverterThreads, BandsGiveTheSameBytesAsOneThread)
+struct ThreadsCase
 {
+    const char* name;
+    const char* pixelFormat;
+    const char* range;
+    PathChoice choice;
+    const char* route;
+};
+
+class ConverterThreadsTest : public testing::TestWithParam<ThreadsCase>
+{
+};
+
+// Sharing a picture between threads changes no byte of the result.
+TEST_P(ConverterThreadsTest, GiveTheSameBytesAsOneThread)
+{
+    const ThreadsCase& source = GetParam();
     const QSize size(333, 187);
     ClipMaker maker;
-    for (const char* range : {"tv", "pc"}) {
-        SCOPED_TRACE(range);
-        ReferenceClip clip;
-        QString error;
-        ASSERT_TRUE(clip.make(maker, QLatin1String(range),
-                              clipEncoding(fullGradient(evenSize(size)), size, 1, "yuv420p", "bt709", range), &error))
-            << error.toStdString();
-        FrameConverter oneThread(1);
-        FrameConverter threeThreads(3);
-        ConvertedFrame single;
-        ConvertedFrame banded;
-        ASSERT_TRUE(oneThread.convert(clip.picture(), PathChoice::Yuv420, single));
-        ASSERT_TRUE(threeThreads.convert(clip.picture(), PathChoice::Yuv420, banded));
-        EXPECT_EQ(banded.route, QStringLiteral("yuv matrix"));
-        EXPECT_TRUE(contents(banded) == contents(single));
-    }
+    ReferenceClip clip;
+    QString error;
+    ASSERT_TRUE(makeGradientClip(maker, clip, size, source.pixelFormat, "bt709", source.range, "ffv1", &error))
+        << error.toStdString();
+    FrameConverter oneThread(1, 1);
+    FrameConverter threeThreads(3, 3);
+    ConvertedFrame single;
+    ConvertedFrame shared;
+    ASSERT_TRUE(oneThread.convert(clip.picture(), source.choice, single));
+    ASSERT_TRUE(threeThreads.convert(clip.picture(), source.choice, shared));
+    EXPECT_EQ(shared.route, QLatin1String(source.route));
+    EXPECT_TRUE(contents(shared) == contents(single));
 }
+
+const ThreadsCase threadsCases[] = {
+    {"MatrixLimited", "yuv420p", "tv", PathChoice::Yuv420, "yuv matrix"},
+    {"MatrixFull", "yuv420p", "pc", PathChoice::Yuv420, "yuv matrix"},
+    {"SwscaleRgba", "yuv420p", "tv", PathChoice::Rgba, "rgba swscale"},
+    {"SwscaleYuv", "yuv422p", "tv", PathChoice::Yuv420, "yuv swscale"},
+};
+INSTANTIATE_TEST_SUITE_P(Converter, ConverterThreadsTest, testing::ValuesIn(threadsCases),
+                         [](const testing::TestParamInfo<ThreadsCase>& info) { return std::string(info.param.name); });
 
 } // namespace
