@@ -1,9 +1,38 @@
 #include "FileSource.h"
 
-#include <QFileInfo>
+extern "C" {
+#include <libavutil/display.h>
+}
 
-FileSource::FileSource(const QString& path)
+#include <cmath>
+
+namespace {
+
+// The clockwise turn a display matrix asks for, in quarter turns as degrees.
+int clockwiseRotationOf(const AVStream& stream)
+{
+    const auto* matrix = reinterpret_cast<const int32_t*>(
+        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix)
+        return 0;
+    // The matrix angle is counter-clockwise.
+    const double degrees = -av_display_rotation_get(matrix);
+    if (std::isnan(degrees))
+        return 0;
+    const int quarterTurns = int(std::lround(degrees / 90.0));
+    return ((quarterTurns % 4) + 4) % 4 * 90;
+}
+
+bool isDamagedData(int errorCode)
+{
+    return errorCode == AVERROR_INVALIDDATA;
+}
+
+} // namespace
+
+FileSource::FileSource(const QByteArray& path)
     : m_path(path)
+    , m_displayName(QString::fromLocal8Bit(path))
 {
 }
 
@@ -15,44 +44,57 @@ bool FileSource::fail(const QString& message)
 
 bool FileSource::open()
 {
-    // FFmpeg would also take URLs and devices; a player of files says plainly when one is missing.
-    if (!QFileInfo::exists(m_path))
-        return fail(QStringLiteral("cannot open '%1': no such file").arg(m_path));
+    return openStream();
+}
+
+bool FileSource::openStream()
+{
+    m_format.reset();
+    m_decoder.reset();
+    m_inputDrained = false;
+    m_firstPending = false;
 
     AVFormatContext* format = nullptr;
-    int result = avformat_open_input(&format, m_path.toLocal8Bit().constData(), nullptr, nullptr);
+    int result = avformat_open_input(&format, m_path.constData(), nullptr, nullptr);
+    if (result == AVERROR(ENOENT))
+        return fail(QStringLiteral("cannot open '%1': no such file").arg(m_displayName));
     if (result < 0)
-        return fail(QStringLiteral("cannot open '%1': %2").arg(m_path, ffmpegErrorText(result)));
+        return fail(QStringLiteral("cannot open '%1': %2").arg(m_displayName, ffmpegErrorText(result)));
     m_format.reset(format);
     result = avformat_find_stream_info(format, nullptr);
     if (result < 0)
-        return fail(QStringLiteral("cannot read the streams of '%1': %2").arg(m_path, ffmpegErrorText(result)));
+        return fail(QStringLiteral("cannot read the streams of '%1': %2").arg(m_displayName, ffmpegErrorText(result)));
 
     const AVCodec* codec = nullptr;
     m_streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (m_streamIndex == AVERROR_STREAM_NOT_FOUND)
-        return fail(QStringLiteral("'%1' has no video stream").arg(m_path));
+        return fail(QStringLiteral("'%1' has no video stream").arg(m_displayName));
     if (m_streamIndex < 0 || !codec)
-        return fail(QStringLiteral("no decoder for the video stream of '%1'").arg(m_path));
+        return fail(QStringLiteral("no decoder for the video stream of '%1'").arg(m_displayName));
 
-    const AVStream* stream = format->streams[m_streamIndex];
+    AVStream* stream = format->streams[m_streamIndex];
     m_timeBase = stream->time_base;
-    const AVRational rate = av_guess_frame_rate(format, const_cast<AVStream*>(stream), nullptr);
+    const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
     m_frameDuration = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 25;
+    m_clockwiseRotation = clockwiseRotationOf(*stream);
 
     m_decoder.reset(avcodec_alloc_context3(codec));
     if (!m_decoder)
         return fail(QStringLiteral("out of memory"));
     result = avcodec_parameters_to_context(m_decoder.get(), stream->codecpar);
+    // One decoding thread per core, across frames and within them: a single
+    // thread cannot keep up with 1080p60 H.264.
+    m_decoder->thread_count = 0;
+    m_decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (result >= 0)
         result = avcodec_open2(m_decoder.get(), codec, nullptr);
     if (result < 0)
         return fail(QStringLiteral("cannot open the %1 decoder for '%2': %3")
-                        .arg(QString::fromUtf8(codec->name), m_path, ffmpegErrorText(result)));
+                        .arg(QString::fromUtf8(codec->name), m_displayName, ffmpegErrorText(result)));
 
     if (!decodeNext()) {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("'%1' holds no decodable video frame").arg(m_path);
+            m_error = QStringLiteral("'%1' holds no decodable video frame").arg(m_displayName);
         return false;
     }
     m_firstPending = true;
@@ -67,18 +109,27 @@ bool FileSource::read(SourceFrame& frame)
         return false;
     frame.picture = m_picture.get();
     frame.presentationSeconds = presentationSeconds();
+    frame.durationSeconds = m_frameDuration;
+    frame.clockwiseRotation = m_clockwiseRotation;
+    const AVRational sampleAspect =
+        av_guess_sample_aspect_ratio(m_format.get(), m_format->streams[m_streamIndex], m_picture.get());
+    frame.sampleAspectRatio = sampleAspect.num > 0 && sampleAspect.den > 0 ? av_q2d(sampleAspect) : 1.0;
     return true;
 }
 
 bool FileSource::rewind()
 {
     m_firstPending = false;
-    const int result = av_seek_frame(m_format.get(), m_streamIndex, 0, AVSEEK_FLAG_BACKWARD);
-    if (result < 0)
-        return fail(QStringLiteral("cannot go back to the start of '%1': %2").arg(m_path, ffmpegErrorText(result)));
-    avcodec_flush_buffers(m_decoder.get());
-    m_inputDrained = false;
-    return true;
+    if (av_seek_frame(m_format.get(), m_streamIndex, 0, AVSEEK_FLAG_BACKWARD) >= 0) {
+        avcodec_flush_buffers(m_decoder.get());
+        m_inputDrained = false;
+        return true;
+    }
+    // Raw elementary streams have no index to seek in; reading them from the start again is the way back.
+    if (openStream())
+        return true;
+    m_error = QStringLiteral("cannot go back to the start: %1").arg(m_error);
+    return false;
 }
 
 QString FileSource::errorString() const
@@ -86,16 +137,34 @@ QString FileSource::errorString() const
     return m_error;
 }
 
+int FileSource::decodeErrorCount() const
+{
+    return m_decodeErrors.load(std::memory_order_relaxed);
+}
+
+void FileSource::countDecodeError()
+{
+    m_decodeErrors.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool FileSource::decodeNext()
 {
     for (;;) {
         const int result = avcodec_receive_frame(m_decoder.get(), m_picture.get());
-        if (result == 0)
+        if (result == 0) {
+            // FFmpeg hands out concealed pictures too; they play, but count as damage.
+            if (m_picture->decode_error_flags != 0 || (m_picture->flags & AV_FRAME_FLAG_CORRUPT))
+                countDecodeError();
             return true;
+        }
         if (result == AVERROR_EOF)
             return false;
+        if (isDamagedData(result)) {
+            countDecodeError();
+            continue;
+        }
         if (result != AVERROR(EAGAIN))
-            return fail(QStringLiteral("cannot decode '%1': %2").arg(m_path, ffmpegErrorText(result)));
+            return fail(QStringLiteral("cannot decode '%1': %2").arg(m_displayName, ffmpegErrorText(result)));
         // A decoder that still wants input after the end marker would keep this loop going.
         if (m_inputDrained || !feedDecoder())
             return false;
@@ -114,13 +183,15 @@ bool FileSource::feedDecoder()
             return true;
         }
         if (readResult < 0)
-            return fail(QStringLiteral("cannot read '%1': %2").arg(m_path, ffmpegErrorText(readResult)));
+            return fail(QStringLiteral("cannot read '%1': %2").arg(m_displayName, ffmpegErrorText(readResult)));
         const bool isVideo = m_packet->stream_index == m_streamIndex;
         const int sendResult = isVideo ? avcodec_send_packet(m_decoder.get(), m_packet.get()) : 0;
         av_packet_unref(m_packet.get());
         // A damaged packet costs one picture, not the whole file.
-        if (sendResult < 0 && sendResult != AVERROR_INVALIDDATA)
-            return fail(QStringLiteral("cannot decode '%1': %2").arg(m_path, ffmpegErrorText(sendResult)));
+        if (isDamagedData(sendResult))
+            countDecodeError();
+        else if (sendResult < 0)
+            return fail(QStringLiteral("cannot decode '%1': %2").arg(m_displayName, ffmpegErrorText(sendResult)));
         if (isVideo)
             return true;
     }

@@ -3,27 +3,38 @@
 #include "FfmpegSupport.h"
 #include "FrameSource.h"
 
+#include <QByteArray>
+
+#include <atomic>
+
 // Demuxes and decodes the best video stream of a file with FFmpeg.
 class FileSource : public FrameSource
 {
 public:
-    explicit FileSource(const QString& path);
+    // `path` is handed to FFmpeg byte for byte, so that names in any encoding open.
+    explicit FileSource(const QByteArray& path);
 
     // Opens the file and decodes its first picture, so that a file FFmpeg
     // cannot play is refused here, before any window exists.
     bool open();
 
     bool read(SourceFrame& frame) override;
+    // Seeks to the start, or opens the file again where it cannot seek (raw
+    // elementary streams).
     bool rewind() override;
     QString errorString() const override;
+    int decodeErrorCount() const override;
 
 private:
     bool fail(const QString& message);
+    bool openStream();
     bool decodeNext();
     bool feedDecoder();
+    void countDecodeError();
     double presentationSeconds();
 
-    QString m_path;
+    QByteArray m_path;
+    QString m_displayName; // the path as messages show it
     QString m_error;
     FormatContextPtr m_format;
     CodecContextPtr m_decoder;
@@ -33,6 +44,8 @@ private:
     AVRational m_timeBase{0, 1};
     double m_frameDuration = 0.0;
     double m_lastSeconds = 0.0;
+    int m_clockwiseRotation = 0;
+    std::atomic<int> m_decodeErrors{0};
     bool m_inputDrained = false; // the decoder was told that no packet follows
-    bool m_firstPending = false; // open() decoded a picture that read() has not handed out
+    bool m_firstPending = false; // openStream() decoded a picture that read() has not handed out
 };

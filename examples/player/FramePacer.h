@@ -11,8 +11,12 @@ public:
 
     // The next picture starts the clock again, e.g. after a loop back to the start.
     void restart();
-    // How long to wait before showing the picture stamped `seconds`; 0 means now.
-    int millisecondsUntil(double seconds);
+    // Milliseconds until the picture stamped `seconds` is due: positive to
+    // wait, negative when it is late. Always 0 when unpaced.
+    double millisecondsUntil(double seconds);
+    // Like ffplay: a picture later than its own duration is not worth showing
+    // once a newer one is ready.
+    static bool isTooLate(double millisecondsUntilDue, double durationSeconds);
 
 private:
     void anchorAt(double seconds);

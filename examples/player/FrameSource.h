@@ -9,9 +9,15 @@ struct SourceFrame
 {
     const AVFrame* picture = nullptr;
     double presentationSeconds = 0.0;
+    double durationSeconds = 0.0;
+    // How the picture is meant to be seen: turned clockwise by this many
+    // degrees (0, 90, 180 or 270), each sample this many times as wide as tall.
+    int clockwiseRotation = 0;
+    double sampleAspectRatio = 1.0;
 };
 
 // Where the player's pictures come from: a decoded file or a generated pattern.
+// Read from one thread at a time; decodeErrorCount() may be asked from any.
 class FrameSource
 {
 public:
@@ -23,4 +29,6 @@ public:
     // Goes back to the first picture; false (with errorString()) if it cannot.
     virtual bool rewind() = 0;
     virtual QString errorString() const = 0;
+    // Damaged packets and pictures passed over so far.
+    virtual int decodeErrorCount() const = 0;
 };

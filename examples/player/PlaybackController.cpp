@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 
+#include <cmath>
+
 namespace {
 
 // The widget drops frames offered before its context exists.
@@ -21,19 +23,19 @@ qint64 nanosecondsOf(Work&& work)
 
 } // namespace
 
-PlaybackController::PlaybackController(FrameSource& source, QOpenGLWidget* video, const PlayerOptions& options,
+PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
                                        QObject* parent)
     : QObject(parent)
-    , m_source(source)
+    , m_mailbox(mailbox)
     , m_video(video)
     , m_pacer(options.paced)
-    , m_loop(options.loop)
     , m_frameLimit(options.frameLimit)
-    , m_choice(options.path)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &PlaybackController::step);
+    connect(&m_mailbox, &FrameMailbox::changed, this, &PlaybackController::step, Qt::QueuedConnection);
+    connect(m_video, &QOpenGLWidget::frameSwapped, this, &PlaybackController::onFrameSwapped);
 }
 
 void PlaybackController::start()
@@ -42,80 +44,96 @@ void PlaybackController::start()
         QTimer::singleShot(readinessPollMilliseconds, this, &PlaybackController::start);
         return;
     }
-    m_timer.start(0);
+    m_started = true;
+    Q_EMIT started();
+    step();
 }
 
-void PlaybackController::setPath(PushPath path)
-{
-    m_choice = path == PushPath::Yuv420 ? PathChoice::Yuv420 : PathChoice::Rgba;
-}
-
-void PlaybackController::togglePath()
-{
-    setPath(m_path == PushPath::Yuv420 ? PushPath::Rgba : PushPath::Yuv420);
-}
-
+// Runs whenever something may have become possible: a picture arrived, one
+// became due, or the last one reached the screen.
 void PlaybackController::step()
 {
-    if (!m_hasPending && !takeNextPicture())
+    if (!m_started || m_finished || m_awaitingSwap || m_timer.isActive())
         return;
-    const int wait = m_pacer.millisecondsUntil(m_pending.presentationSeconds);
-    if (wait > 0) {
-        m_timer.start(wait);
+    m_stats.countDropped(m_mailbox.takeReplacedCount());
+    if (!m_hasPending && !takeFromMailbox()) {
+        QString error;
+        if (m_mailbox.hasEnded(&error))
+            finish(error);
         return;
     }
+    for (;;) {
+        const double wait = m_pacer.millisecondsUntil(m_pending.presentationSeconds);
+        if (wait >= 1.0) {
+            m_timer.start(int(std::lround(wait)));
+            return;
+        }
+        const bool tooLate = FramePacer::isTooLate(wait, m_pending.durationSeconds);
+        if (!tooLate || !takeFromMailbox())
+            break;
+        m_stats.countDropped(1);
+    }
+    present();
+}
+
+// Replaces the pending picture with the one in the mailbox, if there is one.
+bool PlaybackController::takeFromMailbox()
+{
+    if (!m_mailbox.take(m_pending))
+        return false;
+    m_hasPending = true;
+    if (m_pending.restartsClock)
+        m_pacer.restart();
+    return true;
+}
+
+void PlaybackController::present()
+{
     m_hasPending = false;
-    if (!present())
+    ConvertedFrame& picture = m_pending.picture;
+    const qint64 uploadNanoseconds = nanosecondsOf([&] {
+        if (picture.path == PushPath::Yuv420)
+            refreshYUV420Image(m_video, &picture.yuv);
+        else
+            refreshRGBAImage(m_video, picture.rgba);
+    });
+    // The next picture waits until this one is on screen, so that a shown frame is a painted frame.
+    m_awaitingSwap = true;
+    m_video->update();
+
+    m_shown.path = picture.path;
+    m_shown.route = picture.route;
+    m_shown.size = picture.size();
+    if (m_pending.displayAspectRatio != m_shown.aspectRatio) {
+        m_shown.aspectRatio = m_pending.displayAspectRatio;
+        Q_EMIT aspectRatioChanged(m_shown.aspectRatio);
+    }
+    ++m_framesShown;
+    if (m_stats.record(m_pending.convertNanoseconds, uploadNanoseconds))
+        Q_EMIT statsUpdated();
+    // Holding the next picture while this one is painted lets the worker make
+    // the one after: when the next turns out late, a newer one is there to
+    // replace it, as in ffplay's picture queue.
+    takeFromMailbox();
+}
+
+void PlaybackController::onFrameSwapped()
+{
+    if (!m_awaitingSwap)
         return;
+    m_awaitingSwap = false;
     if (m_frameLimit > 0 && m_framesShown >= m_frameLimit) {
         finish({});
         return;
     }
-    m_timer.start(0);
-}
-
-// False when playback ended instead; finished() has then been sent.
-bool PlaybackController::takeNextPicture()
-{
-    bool ok = m_source.read(m_pending);
-    if (!ok && m_source.errorString().isEmpty() && m_loop) {
-        ok = m_source.rewind() && m_source.read(m_pending);
-        m_pacer.restart();
-    }
-    if (!ok) {
-        finish(m_source.errorString());
-        return false;
-    }
-    m_hasPending = true;
-    return true;
-}
-
-bool PlaybackController::present()
-{
-    bool converted = false;
-    const qint64 convertNanoseconds =
-        nanosecondsOf([&] { converted = m_converter.convert(*m_pending.picture, m_choice, m_frame); });
-    if (!converted) {
-        finish(m_converter.errorString());
-        return false;
-    }
-    const qint64 uploadNanoseconds = nanosecondsOf([&] {
-        if (m_frame.path == PushPath::Yuv420)
-            refreshYUV420Image(m_video, &m_frame.yuv);
-        else
-            refreshRGBAImage(m_video, m_frame.rgba);
-    });
-    m_path = m_frame.path;
-    m_route = m_frame.route;
-    m_frameSize = m_frame.size();
-    ++m_framesShown;
-    if (m_stats.record(convertNanoseconds, uploadNanoseconds))
-        Q_EMIT statsUpdated();
-    return true;
+    step();
 }
 
 void PlaybackController::finish(const QString& error)
 {
+    m_finished = true;
     m_timer.stop();
+    m_mailbox.close();
+    m_stats.countDropped(m_mailbox.takeReplacedCount());
     Q_EMIT finished(error);
 }

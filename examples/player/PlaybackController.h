@@ -1,66 +1,72 @@
 #pragma once
 
+#include "FrameMailbox.h"
 #include "FramePacer.h"
-#include "FrameConverter.h"
-#include "FrameSource.h"
 #include "PlaybackStats.h"
 #include "PlayerOptions.h"
 
 #include <QObject>
 #include <QSize>
+#include <QString>
 #include <QTimer>
 
 class QOpenGLWidget;
 
-// Reads pictures from a source, shows each when its timestamp is due by
-// converting it and pushing it into the widget on the chosen path, and
-// measures what that costs.
+// The GUI side of playback: takes finished pictures from the mailbox, shows
+// each when its timestamp is due by pushing it into the widget, drops those
+// that are too late, and measures what that costs.
 class PlaybackController : public QObject
 {
     Q_OBJECT
 
 public:
-    PlaybackController(FrameSource& source, QOpenGLWidget* video, const PlayerOptions& options,
+    PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
                        QObject* parent = nullptr);
 
     // Plays from the event loop once the widget has its GL context.
     void start();
 
-    // The path of the last frame shown, and how it was converted.
-    PushPath path() const { return m_path; }
-    QString route() const { return m_route; }
-    // Forces one path from now on.
-    void setPath(PushPath path);
-    // Forces the path other than the one shown last.
-    void togglePath();
-    QSize frameSize() const { return m_frameSize; }
+    // What the last shown picture took: its push path and conversion route, and its size.
+    PushPath path() const { return m_shown.path; }
+    QString route() const { return m_shown.route; }
+    QSize frameSize() const { return m_shown.size; }
     const PlaybackStats& stats() const { return m_stats; }
 
 Q_SIGNALS:
+    // The widget is ready: pictures made from now on can be shown.
+    void started();
     void statsUpdated();
+    // The display shape of the pictures changed (width over height).
+    void aspectRatioChanged(double widthOverHeight);
     // Playback stopped: at the end, after the frame limit, or with `error`.
     void finished(const QString& error);
 
 private:
+    struct Shown
+    {
+        PushPath path = PushPath::Yuv420;
+        QString route;
+        QSize size;
+        double aspectRatio = 0.0;
+    };
+
     void step();
-    bool takeNextPicture();
-    bool present();
+    bool takeFromMailbox();
+    void present();
+    void onFrameSwapped();
     void finish(const QString& error);
 
-    FrameSource& m_source;
+    FrameMailbox& m_mailbox;
     QOpenGLWidget* m_video;
-    FrameConverter m_converter;
     FramePacer m_pacer;
     PlaybackStats m_stats;
     QTimer m_timer;
-    SourceFrame m_pending;
-    bool m_hasPending = false;
-    bool m_loop;
+    TimedFrame m_pending;
+    Shown m_shown;
     int m_frameLimit;
     int m_framesShown = 0;
-    PathChoice m_choice;
-    PushPath m_path = PushPath::Yuv420;
-    QString m_route;
-    ConvertedFrame m_frame;
-    QSize m_frameSize;
+    bool m_hasPending = false;
+    bool m_started = false;
+    bool m_awaitingSwap = false; // the last push is not on screen yet
+    bool m_finished = false;
 };

@@ -12,12 +12,16 @@ public:
         qint64 frames = 0;
         double framesPerSecond = 0.0;
         double uploadMilliseconds = 0.0;  // time spent in the refresh call
-        double convertMilliseconds = 0.0; // time spent in libswscale
+        double convertMilliseconds = 0.0; // conversion and rotation on the decode thread
     };
 
     // Counts one pushed frame. True when it closed a one-second window, so
     // that lastSecond() has fresh figures.
     bool record(qint64 convertNanoseconds, qint64 uploadNanoseconds);
+
+    // Pictures decoded but never shown: replaced in the mailbox or too late.
+    void countDropped(int frames) { m_dropped += frames; }
+    qint64 droppedFrames() const { return m_dropped; }
 
     bool hasLastSecond() const { return m_lastSecond.frames > 0; }
     Figures lastSecond() const { return m_lastSecond; }
@@ -40,4 +44,5 @@ private:
     Tally m_run;
     Figures m_lastSecond;
     qint64 m_lastFrameNanoseconds = 0;
+    qint64 m_dropped = 0;
 };

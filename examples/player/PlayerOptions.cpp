@@ -15,13 +15,15 @@ const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Star
 const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
                                       QStringLiteral("N"));
 const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                          QStringLiteral("When playback stops, write the widget's framebuffer to "
-                                                         "FILE (PNG) and exit. Needs --frames."),
+                                          QStringLiteral("When playback stops, write the video area (picture and "
+                                                         "bars) to FILE (PNG) and exit. Needs --frames."),
                                           QStringLiteral("FILE"));
 const QCommandLineOption statsOption(QStringLiteral("stats"),
-                                     QStringLiteral("Print frame rate, upload and conversion times on exit."));
+                                     QStringLiteral("Print frames shown and dropped, decode errors, frame rate, "
+                                                    "upload and conversion times on exit."));
 const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
-                                       QStringLiteral("Push frames as fast as possible, ignoring timestamps."));
+                                       QStringLiteral("Decode as fast as possible, ignoring timestamps; the newest "
+                                                      "frame is shown, the others count as dropped."));
 const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
@@ -70,13 +72,21 @@ bool parseSize(const QString& text, QSize& size)
     return true;
 }
 
+// The parser sees each argument byte for byte as Latin-1, which loses
+// nothing, so that a file name in any encoding reaches FFmpeg unchanged; text
+// meant for people is decoded as the locale says.
+QString fromArgumentText(const QString& latin1)
+{
+    return QString::fromLocal8Bit(latin1.toLatin1());
+}
+
 QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
 {
     options.showHelp = parser.isSet(helpOption);
     options.loop = parser.isSet(loopOption);
     options.paced = !parser.isSet(unpacedOption);
     options.printStats = parser.isSet(statsOption);
-    options.screenshot = parser.value(screenshotOption);
+    options.screenshot = fromArgumentText(parser.value(screenshotOption));
 
     if (parser.isSet(pathOption) && !parsePath(parser.value(pathOption), options.path))
         return QStringLiteral("--path must be 'auto', 'yuv' or 'rgba', not '%1'").arg(parser.value(pathOption));
@@ -98,7 +108,7 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
     if (positional.size() > 1)
         return QStringLiteral("only one file can be played, got %1").arg(positional.size());
     if (!positional.isEmpty())
-        options.file = positional.first();
+        options.file = positional.first().toLatin1();
     return {};
 }
 
@@ -109,15 +119,19 @@ QString pushPathName(PushPath path)
     return path == PushPath::Yuv420 ? QStringLiteral("YUV 4:2:0") : QStringLiteral("RGBA");
 }
 
-ParsedOptions PlayerOptionsParser::parse(const QStringList& arguments)
+ParsedOptions PlayerOptionsParser::parse(const QList<QByteArray>& arguments)
 {
+    QStringList latin1Arguments;
+    for (const QByteArray& argument : arguments)
+        latin1Arguments << QString::fromLatin1(argument);
     QCommandLineParser parser;
     addOptions(parser);
     ParsedOptions parsed;
-    if (!parser.parse(arguments))
+    if (!parser.parse(latin1Arguments))
         parsed.error = parser.errorText();
     else
         parsed.error = readOptions(parser, parsed.options);
+    parsed.error = fromArgumentText(parsed.error);
     return parsed;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@ QString pushPathName(PushPath path);
 
 struct PlayerOptions
 {
-    QString file; // empty: the built-in test pattern
+    QByteArray file; // the argument's bytes, as FFmpeg is to get them; empty: the built-in test pattern
     PathChoice path = PathChoice::Auto;
     bool loop = false;
     bool paced = true;
@@ -35,6 +37,7 @@ struct ParsedOptions
 class PlayerOptionsParser
 {
 public:
-    static ParsedOptions parse(const QStringList& arguments);
+    // `arguments` as main() gets them, program name first.
+    static ParsedOptions parse(const QList<QByteArray>& arguments);
     static QString usage();
 };

@@ -1,16 +1,20 @@
 #include "PlayerWindow.h"
 
+#include "AspectRatioContainer.h"
+
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QOpenGLWidget>
+#include <QPainter>
 #include <QVBoxLayout>
 
 PlayerWindow::PlayerWindow(QWidget* parent)
     : QWidget(parent)
     , m_video(qobject_cast<QOpenGLWidget*>(createOpenGLWidget(this)))
+    , m_videoArea(new AspectRatioContainer(m_video, this))
     , m_status(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("OpenGLWidget player"));
@@ -18,12 +22,12 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_video->setMinimumSize(160, 90);
-    layout->addWidget(m_video, 1);
+    m_videoArea->setMinimumSize(160, 90);
+    layout->addWidget(m_videoArea, 1);
     m_status->setContentsMargins(6, 3, 6, 3);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_status);
-    m_video->resize(960, 540);
+    m_videoArea->resize(960, 540);
     resize(960, 540 + m_status->sizeHint().height());
 }
 
@@ -37,9 +41,20 @@ void PlayerWindow::setStatus(const QString& text)
     m_status->setText(text);
 }
 
+void PlayerWindow::setAspectRatio(double widthOverHeight)
+{
+    m_videoArea->setAspectRatio(widthOverHeight);
+}
+
 bool PlayerWindow::saveScreenshot(const QString& path) const
 {
-    return m_video->grabFramebuffer().save(path, "PNG");
+    // QWidget::grab() does not see into a GL framebuffer; the bars are the container's black.
+    QImage shot(m_videoArea->size(), QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    QPainter painter(&shot);
+    painter.drawImage(m_video->geometry(), m_video->grabFramebuffer());
+    painter.end();
+    return shot.save(path, "PNG");
 }
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event)
@@ -49,10 +64,10 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event)
         Q_EMIT togglePathRequested();
         break;
     case Qt::Key_Y:
-        Q_EMIT pathRequested(PushPath::Yuv420);
+        Q_EMIT pathRequested(PathChoice::Yuv420);
         break;
     case Qt::Key_R:
-        Q_EMIT pathRequested(PushPath::Rgba);
+        Q_EMIT pathRequested(PathChoice::Rgba);
         break;
     case Qt::Key_Q:
     case Qt::Key_Escape:

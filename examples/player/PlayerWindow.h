@@ -4,10 +4,12 @@
 
 #include <QWidget>
 
+class AspectRatioContainer;
 class QLabel;
 class QOpenGLWidget;
 
-// The player's window: the library's display widget with a status line under it.
+// The player's window: the library's display widget, kept at the picture's
+// shape on black, with a status line under it.
 class PlayerWindow : public QWidget
 {
     Q_OBJECT
@@ -16,20 +18,23 @@ public:
     explicit PlayerWindow(QWidget* parent = nullptr);
     ~PlayerWindow() override;
 
-    // createOpenGLWidget() hands out a QOpenGLWidget, whose isValid() and
-    // grabFramebuffer() the player uses.
+    // createOpenGLWidget() hands out a QOpenGLWidget, whose isValid(),
+    // frameSwapped() and grabFramebuffer() the player uses.
     QOpenGLWidget* video() const { return m_video; }
     void setStatus(const QString& text);
+    void setAspectRatio(double widthOverHeight);
+    // The video area as it is on screen, bars included, as PNG.
     bool saveScreenshot(const QString& path) const;
 
 Q_SIGNALS:
     void togglePathRequested();
-    void pathRequested(PushPath path);
+    void pathRequested(PathChoice path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QOpenGLWidget* m_video;
+    AspectRatioContainer* m_videoArea;
     QLabel* m_status;
 };

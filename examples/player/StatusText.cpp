@@ -7,9 +7,14 @@ QString sizeText(QSize size)
     return size.isValid() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) : QStringLiteral("-");
 }
 
+QString routeText(const StatusFacts& facts)
+{
+    return facts.route.isEmpty() ? QStringLiteral("-") : facts.route;
+}
+
 } // namespace
 
-QString statusLine(PushPath path, QSize frameSize, const PlaybackStats& stats)
+QString statusLine(const StatusFacts& facts, const PlaybackStats& stats)
 {
     QString figures = QStringLiteral("measuring...");
     if (stats.hasLastSecond()) {
@@ -19,16 +24,25 @@ QString statusLine(PushPath path, QSize frameSize, const PlaybackStats& stats)
                       .arg(last.uploadMilliseconds, 0, 'f', 2)
                       .arg(last.convertMilliseconds, 0, 'f', 2);
     }
-    return QStringLiteral("%1   %2   %3      Space: switch path")
-        .arg(pushPathName(path), sizeText(frameSize), figures);
+    QString damage;
+    if (facts.decodeErrors > 0)
+        damage = QStringLiteral("   decode errors %1").arg(facts.decodeErrors);
+    return QStringLiteral("%1 (%2)   %3   %4   dropped %5%6      Space: switch path")
+        .arg(pushPathName(facts.path), routeText(facts), sizeText(facts.frameSize), figures)
+        .arg(stats.droppedFrames())
+        .arg(damage);
 }
 
-QString summaryLine(PushPath path, QSize frameSize, const PlaybackStats& stats)
+QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats)
 {
     const PlaybackStats::Figures run = stats.wholeRun();
-    return QStringLiteral("path=%1 size=%2 frames=%3 fps=%4 upload_ms=%5 convert_ms=%6")
-        .arg(path == PushPath::Yuv420 ? QStringLiteral("yuv") : QStringLiteral("rgba"), sizeText(frameSize))
+    return QStringLiteral("path=%1 route=\"%2\" size=%3 frames=%4 dropped=%5 decode_errors=%6 fps=%7 upload_ms=%8 "
+                          "convert_ms=%9")
+        .arg(facts.path == PushPath::Yuv420 ? QStringLiteral("yuv") : QStringLiteral("rgba"), routeText(facts),
+             sizeText(facts.frameSize))
         .arg(run.frames)
+        .arg(stats.droppedFrames())
+        .arg(facts.decodeErrors)
         .arg(run.framesPerSecond, 0, 'f', 1)
         .arg(run.uploadMilliseconds, 0, 'f', 3)
         .arg(run.convertMilliseconds, 0, 'f', 3);

@@ -6,7 +6,17 @@
 #include <QSize>
 #include <QString>
 
+// What the status texts say besides the figures: how the last picture was
+// pushed, and how much damage the decoder passed over.
+struct StatusFacts
+{
+    PushPath path = PushPath::Yuv420;
+    QString route; // empty before the first picture
+    QSize frameSize;
+    int decodeErrors = 0;
+};
+
 // The status line under the video, from the figures of the last second.
-QString statusLine(PushPath path, QSize frameSize, const PlaybackStats& stats);
+QString statusLine(const StatusFacts& facts, const PlaybackStats& stats);
 // One line for --stats, from the figures of the whole run.
-QString summaryLine(PushPath path, QSize frameSize, const PlaybackStats& stats);
+QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats);

@@ -47,6 +47,7 @@ bool TestPatternSource::read(SourceFrame& frame)
     paintFrame();
     frame.picture = m_picture.get();
     frame.presentationSeconds = double(m_frameIndex) / m_framesPerSecond;
+    frame.durationSeconds = 1.0 / m_framesPerSecond;
     ++m_frameIndex;
     return true;
 }
@@ -60,6 +61,11 @@ bool TestPatternSource::rewind()
 QString TestPatternSource::errorString() const
 {
     return {};
+}
+
+int TestPatternSource::decodeErrorCount() const
+{
+    return 0;
 }
 
 void TestPatternSource::paintFrame()

@@ -7,7 +7,8 @@
 #include <QSize>
 
 // An endless animated picture: colour bars, a box sweeping across them and a
-// frame counter, at a fixed frame rate. Needs a QGuiApplication for its text.
+// frame counter, at a fixed frame rate. Needs a QGuiApplication for its text;
+// painting on a QImage, it may run on any thread.
 class TestPatternSource : public FrameSource
 {
 public:
@@ -16,6 +17,7 @@ public:
     bool read(SourceFrame& frame) override;
     bool rewind() override;
     QString errorString() const override;
+    int decodeErrorCount() const override;
 
 private:
     void paintFrame();

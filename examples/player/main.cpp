@@ -1,7 +1,9 @@
 // A demo host of OpenGLWidget: plays a video file decoded with FFmpeg, or a
 // generated test pattern, pushing every frame through the library's exported
 // functions as YUV 4:2:0 or as RGBA.
+#include "DecodeWorker.h"
 #include "FileSource.h"
+#include "FrameMailbox.h"
 #include "PlaybackController.h"
 #include "PlayerOptions.h"
 #include "PlayerWindow.h"
@@ -31,11 +33,11 @@ int reportError(const QString& message, int exitCode)
     return exitCode;
 }
 
-QStringList argumentList(int argc, char* argv[])
+QList<QByteArray> argumentList(int argc, char* argv[])
 {
-    QStringList arguments;
+    QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     return arguments;
 }
 
@@ -49,8 +51,8 @@ int main(int argc, char* argv[])
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
 
-    // The player reports what went wrong in one line of its own.
-    av_log_set_level(AV_LOG_FATAL);
+    // FFmpeg's own words on damaged or truncated input say more than any summary of ours.
+    av_log_set_level(AV_LOG_WARNING);
 
     // Options and the file are checked first, so that their errors need no display.
     const ParsedOptions parsed = PlayerOptionsParser::parse(argumentList(argc, argv));
@@ -73,25 +75,32 @@ int main(int argc, char* argv[])
     if (!source)
         source = std::make_unique<TestPatternSource>(options.patternSize, patternFramesPerSecond);
 
+    FrameMailbox mailbox;
     PlayerWindow window;
-    PlaybackController controller(*source, window.video(), options);
-    const auto showStatus = [&] {
-        window.setStatus(statusLine(controller.path(), controller.frameSize(), controller.stats()));
+    PlaybackController controller(mailbox, window.video(), options);
+    // Declared last, so that its thread stops before what it uses goes away.
+    DecodeWorker worker(*source, mailbox, options);
+
+    const auto facts = [&] {
+        return StatusFacts{controller.path(), controller.route(), controller.frameSize(),
+                           source->decodeErrorCount()};
     };
+    const auto showStatus = [&] { window.setStatus(statusLine(facts(), controller.stats())); };
+    // Pictures decoded before the widget can show them would only be dropped.
+    QObject::connect(&controller, &PlaybackController::started, &window, [&] { worker.start(); });
     QObject::connect(&controller, &PlaybackController::statsUpdated, &window, showStatus);
+    QObject::connect(&controller, &PlaybackController::aspectRatioChanged, &window, &PlayerWindow::setAspectRatio);
     QObject::connect(&window, &PlayerWindow::togglePathRequested, &controller, [&] {
-        controller.togglePath();
-        showStatus();
+        worker.setPathChoice(controller.path() == PushPath::Yuv420 ? PathChoice::Rgba : PathChoice::Yuv420);
     });
-    QObject::connect(&window, &PlayerWindow::pathRequested, &controller, [&](PushPath path) {
-        controller.setPath(path);
-        showStatus();
-    });
+    QObject::connect(&window, &PlayerWindow::pathRequested, &controller,
+                     [&](PathChoice choice) { worker.setPathChoice(choice); });
     QObject::connect(&controller, &PlaybackController::finished, &app, [&](const QString& error) {
         if (!error.isEmpty()) {
             app.exit(reportError(error, playbackError));
             return;
         }
+        showStatus();
         if (!options.screenshot.isEmpty()) {
             if (!window.saveScreenshot(options.screenshot)) {
                 app.exit(reportError(QStringLiteral("cannot write '%1'").arg(options.screenshot), playbackError));
@@ -108,7 +117,10 @@ int main(int argc, char* argv[])
     window.show();
     QTimer::singleShot(0, &controller, &PlaybackController::start);
     const int exitCode = app.exec();
+    // Damage the decoder concealed does not stop playback, but the user should know of it.
+    if (const int decodeErrors = source->decodeErrorCount(); decodeErrors > 0)
+        reportError(QStringLiteral("%1 decode error(s): damaged data was passed over").arg(decodeErrors), 0);
     if (options.printStats)
-        std::printf("%s\n", qUtf8Printable(summaryLine(controller.path(), controller.frameSize(), controller.stats())));
+        std::printf("%s\n", qUtf8Printable(summaryLine(facts(), controller.stats())));
     return exitCode;
 }

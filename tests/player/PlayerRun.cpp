@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSizeF>
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,10 +60,28 @@ QString ClipMaker::make(const QString& name, const QStringList& arguments, QStri
     return file;
 }
 
+QStringList lavfiInput(const QString& graph)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), graph};
+}
+
 int channelDistance(const QColor& colour, const Rgb& expected)
 {
     return std::max({std::abs(colour.red() - expected.red), std::abs(colour.green() - expected.green),
                      std::abs(colour.blue() - expected.blue)});
+}
+
+int statsValue(const QString& statsLine, const QString& key)
+{
+    const QRegularExpression pattern(QStringLiteral("\\b%1=(\\d+)").arg(QRegularExpression::escape(key)));
+    const QRegularExpressionMatch match = pattern.match(statsLine);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QRect pictureRect(QSize area, double aspectRatio)
+{
+    const QSize fitted = QSizeF(aspectRatio, 1.0).scaled(QSizeF(area), Qt::KeepAspectRatio).toSize();
+    return QRect(QPoint((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2), fitted);
 }
 
 QSize evenSize(QSize size)

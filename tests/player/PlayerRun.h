@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ private:
     QTemporaryDir m_directory;
 };
 
+// ffmpeg arguments that read the filter graph `graph` as the input.
+QStringList lavfiInput(const QString& graph);
 // ffmpeg arguments for a clip of `size` from `graph` (lavfi, RGB, of the next
 // even size): stored as `pixelFormat` with the given matrix and range (scale
 // filter names: "bt601", "bt709"; "tv", "pc") and tagged with them. Odd sizes
@@ -50,3 +53,10 @@ struct Rgb
 
 // Largest difference over the three channels.
 int channelDistance(const QColor& colour, const Rgb& expected);
+
+// The number after `key=` in the player's --stats line, or -1 without one.
+int statsValue(const QString& statsLine, const QString& key);
+
+// Where a picture of display shape `aspectRatio` (width over height) belongs
+// in a video area of `area`: as large as fits, centred, bars around it.
+QRect pictureRect(QSize area, double aspectRatio);

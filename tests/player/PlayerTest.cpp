@@ -32,19 +32,20 @@ int barLeft(int width, int bar)
     return width * bar / int(barColours.size());
 }
 
-// Where the middle of bar `bar` of a picture `width` wide lands in a screenshot `shotWidth` wide.
-int barCentreInShot(int width, int bar, int shotWidth)
+// Where the middle of bar `bar` of a picture `width` wide lands in the part of a screenshot it is shown in.
+int barCentreInShot(int width, int bar, const QRect& shown)
 {
     const double centre = (barLeft(width, bar) + barLeft(width, bar + 1)) / 2.0;
-    return int(centre * shotWidth / width);
+    return shown.left() + int(centre * shown.width() / width);
 }
 
-void expectBars(const QImage& shot, int pictureWidth, double heightFraction)
+void expectBars(const QImage& shot, QSize picture, double heightFraction)
 {
-    const int y = int(shot.height() * heightFraction);
+    const QRect shown = pictureRect(shot.size(), double(picture.width()) / picture.height());
+    const int y = shown.top() + int(shown.height() * heightFraction);
     for (int bar = 0; bar < int(barColours.size()); ++bar) {
         const Rgb& expected = barColours[size_t(bar)];
-        const QColor seen = shot.pixelColor(barCentreInShot(pictureWidth, bar, shot.width()), y);
+        const QColor seen = shot.pixelColor(barCentreInShot(picture.width(), bar, shown), y);
         EXPECT_LE(channelDistance(seen, expected), colourTolerance)
             << "bar " << bar << " reads (" << seen.red() << ", " << seen.green() << ", " << seen.blue()
             << "), meant (" << expected.red << ", " << expected.green << ", " << expected.blue << ")";
@@ -111,7 +112,7 @@ TEST_P(BarsClipTest, ShowsEachBarInItsIntendedColour)
         << result.standardOutput.toStdString();
     const QImage shot(shotPath);
     ASSERT_FALSE(shot.isNull());
-    expectBars(shot, clip.size.width(), 0.5);
+    expectBars(shot, clip.size, 0.5);
 }
 
 const BarsClip barsClips[] = {
@@ -198,16 +199,17 @@ TEST_P(PatternTest, PlaysTheRequestedFramesAndShowsBarsAndTheMovingBox)
 
     const QImage shot(shotPath);
     ASSERT_FALSE(shot.isNull());
-    expectBars(shot, shot.width(), 0.45);
+    const QSize pattern(1280, 720);
+    expectBars(shot, pattern, 0.45);
 
     // The box, a sixth of the height, is at frame k ((w - box) k / 120, (h - box) k / 120).
-    const QSize pattern(1280, 720);
+    const QRect shown = pictureRect(shot.size(), double(pattern.width()) / pattern.height());
     const int box = pattern.height() / 6;
     const int last = frames - 1;
     const double boxCentreX = (pattern.width() - box) * last / 120.0 + box / 2.0;
     const double boxCentreY = (pattern.height() - box) * last / 120.0 + box / 2.0;
-    const QColor seen = shot.pixelColor(int(boxCentreX * shot.width() / pattern.width()),
-                                        int(boxCentreY * shot.height() / pattern.height()));
+    const QColor seen = shot.pixelColor(shown.left() + int(boxCentreX * shown.width() / pattern.width()),
+                                        shown.top() + int(boxCentreY * shown.height() / pattern.height()));
     EXPECT_LE(channelDistance(seen, {255, 128, 0}), colourTolerance)
         << "box reads (" << seen.red() << ", " << seen.green() << ", " << seen.blue() << ")";
 }
@@ -218,38 +220,48 @@ INSTANTIATE_TEST_SUITE_P(Player, PatternTest, testing::Values("yuv", "rgba"),
 struct LoopCase
 {
     const char* name;
+    const char* file; // its extension picks the container; .h264 is a raw stream that cannot seek
+    const char* codec;
     bool loop;
-    int framesShown;
 };
 
 class LoopTest : public testing::TestWithParam<LoopCase>
 {
 };
 
-// A five-frame clip asked for twelve frames: it stops at its end, or starts again with --loop.
+// A five-frame clip asked for twelve frames: it stops at its end, every
+// frame shown or dropped, or starts again with --loop.
 TEST_P(LoopTest, StopsAtTheEndOrStartsAgain)
 {
+    const LoopCase& loopCase = GetParam();
     ClipMaker maker;
     QString error;
-    const QString file = maker.make(QStringLiteral("short.mkv"),
+    const QString file = maker.make(QLatin1String(loopCase.file),
                                     {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                      QStringLiteral("testsrc2=s=160x120:r=25:d=0.2"), QStringLiteral("-c:v"),
-                                     QStringLiteral("ffv1")},
+                                     QLatin1String(loopCase.codec)},
                                     &error);
     ASSERT_FALSE(file.isEmpty()) << error.toStdString();
     QStringList arguments{file, QStringLiteral("--frames"), QStringLiteral("12"), QStringLiteral("--screenshot"),
                           maker.path(QStringLiteral("shot.png")), QStringLiteral("--stats")};
-    if (GetParam().loop)
+    if (loopCase.loop)
         arguments << QStringLiteral("--loop");
     const ProcessResult result = runPlayer(arguments);
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
-    EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("frames=%1 ").arg(GetParam().framesShown)))
-        << result.standardOutput.toStdString();
+    const QString& stats = result.standardOutput;
+    if (loopCase.loop)
+        EXPECT_EQ(statsValue(stats, QStringLiteral("frames")), 12) << stats.toStdString();
+    else
+        EXPECT_EQ(statsValue(stats, QStringLiteral("frames")) + statsValue(stats, QStringLiteral("dropped")), 5)
+            << stats.toStdString();
     EXPECT_TRUE(QFile::exists(maker.path(QStringLiteral("shot.png"))));
 }
 
-const LoopCase loopCases[] = {{"StopsAtEnd", false, 5}, {"Loops", true, 12}};
+const LoopCase loopCases[] = {{"StopsAtEnd", "short.mkv", "ffv1", false},
+                              {"Loops", "short.mkv", "ffv1", true},
+                              {"StopsAtEndOfRawH264", "short.h264", "libx264", false},
+                              {"LoopsRawH264", "short.h264", "libx264", true}};
 INSTANTIATE_TEST_SUITE_P(Player, LoopTest, testing::ValuesIn(loopCases),
                          [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
@@ -307,9 +319,12 @@ TEST_P(ErrorTest, ExitsWithOneClearMessage)
     const ProcessResult result = runPlayer(arguments);
     ASSERT_FALSE(result.crashed);
     EXPECT_EQ(result.exitCode, errorCase.exitCode);
-    const QString message = result.standardError.trimmed();
-    EXPECT_TRUE(message.contains(QLatin1String(errorCase.message))) << message.toStdString();
-    EXPECT_FALSE(message.contains(QLatin1Char('\n'))) << message.toStdString();
+    // FFmpeg's own lines may come first; the player's verdict is one line, the last.
+    const QStringList lines = result.standardError.trimmed().split(QLatin1Char('\n'));
+    const QString verdict = lines.last();
+    EXPECT_TRUE(verdict.startsWith(QLatin1String("openglwidget_player: "))) << result.standardError.toStdString();
+    EXPECT_TRUE(verdict.contains(QLatin1String(errorCase.message))) << result.standardError.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("openglwidget_player: ")).size(), 1) << result.standardError.toStdString();
 }
 
 const ErrorCase errorCases[] = {

@@ -1,0 +1,42 @@
+#include "AspectRatioContainer.h"
+
+#include <QPalette>
+#include <QSizeF>
+
+#include <cmath>
+
+AspectRatioContainer::AspectRatioContainer(QWidget* content, QWidget* parent)
+    : QWidget(parent)
+    , m_content(content)
+{
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    m_content->setParent(this);
+}
+
+void AspectRatioContainer::setAspectRatio(double widthOverHeight)
+{
+    if (!(widthOverHeight > 0.0) || widthOverHeight == m_aspectRatio)
+        return;
+    m_aspectRatio = widthOverHeight;
+    placeContent();
+}
+
+void AspectRatioContainer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+void AspectRatioContainer::placeContent()
+{
+    if (m_aspectRatio <= 0.0) {
+        m_content->setGeometry(rect());
+        return;
+    }
+    const QSizeF fitted = QSizeF(m_aspectRatio, 1.0).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QSize placed(qMax(1, int(std::lround(fitted.width()))), qMax(1, int(std::lround(fitted.height()))));
+    m_content->setGeometry(QRect(QPoint((width() - placed.width()) / 2, (height() - placed.height()) / 2), placed));
+}

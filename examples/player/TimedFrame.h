@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ConvertedFrame.h"
+
+#include <QtGlobal>
+
+// A picture ready to push, with what the GUI side needs to show it on time
+// and at the right shape.
+struct TimedFrame
+{
+    ConvertedFrame picture;
+    double presentationSeconds = 0.0;
+    double durationSeconds = 0.0;
+    double displayAspectRatio = 1.0; // width over height as seen, rotation and sample aspect included
+    qint64 convertNanoseconds = 0;   // conversion and rotation on the worker
+    bool restartsClock = false;      // first picture of a pass, e.g. after a loop back to the start
+};
