@@ -8,8 +8,6 @@
 #include <QImage>
 #include <QOpenGLTexture>
 
-#include <limits>
-
 ShaderRect::ShaderRect()
     : m_VAO(0)
     , m_VBO(0)
