@@ -1,6 +1,7 @@
 #include "DecodeWorker.h"
 
 #include "FrameRotation.h"
+#include "ThreadBudget.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -11,10 +12,6 @@ extern "C" {
 #include <utility>
 
 namespace {
-
-// One conversion thread cannot turn a 4K picture in a frame's time; bands over
-// the cores can (BandRunner's choice: one per core, up to a few).
-constexpr int oneBandPerCore = 0;
 
 double displayAspectRatio(const SourceFrame& source)
 {
@@ -28,7 +25,6 @@ double displayAspectRatio(const SourceFrame& source)
 DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlayerOptions& options)
     : m_source(source)
     , m_mailbox(mailbox)
-    , m_converter(oneBandPerCore)
     , m_pathChoice(options.path)
     , m_loop(options.loop)
     , m_waitForRoom(options.paced)
@@ -73,7 +69,10 @@ void DecodeWorker::run()
             return;
         }
         frame.restartsClock = std::exchange(startOfPass, false);
-        if (!m_mailbox.post(std::move(frame), m_waitForRoom))
+        // A live source does not wait for the GUI: it sends in real time, and its newest picture wins.
+        const bool live = m_source.isLive();
+        frame.fromLiveSource = live;
+        if (!m_mailbox.post(std::move(frame), m_waitForRoom && !live))
             return;
     }
 }
@@ -82,8 +81,12 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
 {
     QElapsedTimer timer;
     timer.start();
-    if (!m_converter.convert(*source.picture, m_pathChoice.load(), frame.picture)) {
-        error = m_converter.errorString();
+    // One conversion thread cannot turn a 4K picture in a frame's time; bands over the cores can.
+    if (!m_converter)
+        m_converter.emplace(
+            ThreadBudget::process().conversionBands(QSize(source.picture->width, source.picture->height)));
+    if (!m_converter->convert(*source.picture, m_pathChoice.load(), frame.picture)) {
+        error = m_converter->errorString();
         return false;
     }
     if (!rotateClockwise(frame.picture, source.clockwiseRotation)) {

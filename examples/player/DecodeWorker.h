@@ -6,6 +6,7 @@
 #include "PlayerOptions.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 // Reads, converts and turns upright every picture of a source on a thread of
@@ -29,7 +30,8 @@ private:
 
     FrameSource& m_source;
     FrameMailbox& m_mailbox;
-    FrameConverter m_converter;
+    // Made for the first picture, whose size sets its share of the thread budget.
+    std::optional<FrameConverter> m_converter;
     std::atomic<PathChoice> m_pathChoice;
     bool m_loop;
     bool m_waitForRoom;

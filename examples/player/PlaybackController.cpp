@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 
-#include <cmath>
+#include <QTimer>
 
 namespace {
 
@@ -24,16 +24,14 @@ qint64 nanosecondsOf(Work&& work)
 } // namespace
 
 PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
-                                       QObject* parent)
+                                       PresentScheduler& scheduler, QObject* parent)
     : QObject(parent)
     , m_mailbox(mailbox)
     , m_video(video)
     , m_pacer(options.paced)
+    , m_timer(scheduler, [this] { step(); })
     , m_frameLimit(options.frameLimit)
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &PlaybackController::step);
     connect(&m_mailbox, &FrameMailbox::changed, this, &PlaybackController::step, Qt::QueuedConnection);
     connect(m_video, &QOpenGLWidget::frameSwapped, this, &PlaybackController::onFrameSwapped);
 }
@@ -53,8 +51,9 @@ void PlaybackController::start()
 // became due, or the last one reached the screen.
 void PlaybackController::step()
 {
-    if (!m_started || m_finished || m_awaitingSwap || m_timer.isActive())
+    if (!m_started || m_finished || m_awaitingSwap || (m_timer.isActive() && !isBehindNewerLivePicture()))
         return;
+    m_timer.stop();
     m_stats.countDropped(m_mailbox.takeReplacedCount());
     if (!m_hasPending && !takeFromMailbox()) {
         QString error;
@@ -64,8 +63,15 @@ void PlaybackController::step()
     }
     for (;;) {
         const double wait = m_pacer.millisecondsUntil(m_pending.presentationSeconds);
-        if (wait >= 1.0) {
-            m_timer.start(int(std::lround(wait)));
+        if (wait >= m_timer.earlinessAllowedMilliseconds()) {
+            if (isBehindNewerLivePicture()) {
+                // No backlog on a live source: the newest picture goes up now, and the clock follows it.
+                takeFromMailbox();
+                m_stats.countDropped(1);
+                m_pacer.restart();
+                continue;
+            }
+            m_timer.start(wait, m_pending.durationSeconds);
             return;
         }
         const bool tooLate = FramePacer::isTooLate(wait, m_pending.durationSeconds);
@@ -87,10 +93,50 @@ bool PlaybackController::takeFromMailbox()
     return true;
 }
 
+bool PlaybackController::isBehindNewerLivePicture() const
+{
+    return m_hasPending && m_pending.fromLiveSource && m_mailbox.hasFrame();
+}
+
 void PlaybackController::present()
 {
     m_hasPending = false;
-    ConvertedFrame& picture = m_pending.picture;
+    if (!m_onScreen) {
+        m_held = std::move(m_pending);
+        m_hasHeld = true;
+        ++m_framesHidden;
+        takeFromMailbox();
+        // Nothing is painted, so no swap calls for the next picture.
+        QMetaObject::invokeMethod(this, &PlaybackController::step, Qt::QueuedConnection);
+        return;
+    }
+    push(m_pending);
+    // Holding the next picture while this one is painted lets the worker make
+    // the one after: when the next turns out late, a newer one is there to
+    // replace it, as in ffplay's picture queue.
+    takeFromMailbox();
+}
+
+void PlaybackController::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_onScreen)
+        return;
+    m_onScreen = onScreen;
+    if (!onScreen) {
+        // Its widget is not painted while off screen, so no swap would come.
+        m_awaitingSwap = false;
+        return;
+    }
+    if (m_hasHeld && !m_finished) {
+        m_hasHeld = false;
+        --m_framesHidden;
+        push(m_held);
+    }
+}
+
+void PlaybackController::push(TimedFrame& frame)
+{
+    ConvertedFrame& picture = frame.picture;
     const qint64 uploadNanoseconds = nanosecondsOf([&] {
         if (picture.path == PushPath::Yuv420)
             refreshYUV420Image(m_video, &picture.yuv);
@@ -104,17 +150,13 @@ void PlaybackController::present()
     m_shown.path = picture.path;
     m_shown.route = picture.route;
     m_shown.size = picture.size();
-    if (m_pending.displayAspectRatio != m_shown.aspectRatio) {
-        m_shown.aspectRatio = m_pending.displayAspectRatio;
+    if (frame.displayAspectRatio != m_shown.aspectRatio) {
+        m_shown.aspectRatio = frame.displayAspectRatio;
         Q_EMIT aspectRatioChanged(m_shown.aspectRatio);
     }
     ++m_framesShown;
-    if (m_stats.record(m_pending.convertNanoseconds, uploadNanoseconds))
+    if (m_stats.record(frame.convertNanoseconds, uploadNanoseconds))
         Q_EMIT statsUpdated();
-    // Holding the next picture while this one is painted lets the worker make
-    // the one after: when the next turns out late, a newer one is there to
-    // replace it, as in ffplay's picture queue.
-    takeFromMailbox();
 }
 
 void PlaybackController::onFrameSwapped()

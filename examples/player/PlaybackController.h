@@ -4,11 +4,11 @@
 #include "FramePacer.h"
 #include "PlaybackStats.h"
 #include "PlayerOptions.h"
+#include "PresentScheduler.h"
 
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 
 class QOpenGLWidget;
 
@@ -21,7 +21,7 @@ class PlaybackController : public QObject
 
 public:
     PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
-                       QObject* parent = nullptr);
+                       PresentScheduler& scheduler, QObject* parent = nullptr);
 
     // Plays from the event loop once the widget has its GL context.
     void start();
@@ -31,6 +31,12 @@ public:
     QString route() const { return m_shown.route; }
     QSize frameSize() const { return m_shown.size; }
     const PlaybackStats& stats() const { return m_stats; }
+    // Pictures that were due while the widget was not on screen, and not pushed.
+    int framesHidden() const { return m_framesHidden; }
+
+    // Off screen, due pictures are kept rather than pushed (a push uploads
+    // at once, shown or not); back on screen, the newest of them is pushed.
+    void setOnScreen(bool onScreen);
 
 Q_SIGNALS:
     // The widget is ready: pictures made from now on can be shown.
@@ -53,6 +59,8 @@ private:
     void step();
     bool takeFromMailbox();
     void present();
+    void push(TimedFrame& frame);
+    bool isBehindNewerLivePicture() const;
     void onFrameSwapped();
     void finish(const QString& error);
 
@@ -60,12 +68,16 @@ private:
     QOpenGLWidget* m_video;
     FramePacer m_pacer;
     PlaybackStats m_stats;
-    QTimer m_timer;
+    PresentTimer m_timer;
     TimedFrame m_pending;
+    TimedFrame m_held; // the newest due picture while off screen
     Shown m_shown;
     int m_frameLimit;
     int m_framesShown = 0;
+    int m_framesHidden = 0;
     bool m_hasPending = false;
+    bool m_hasHeld = false;
+    bool m_onScreen = true;
     bool m_started = false;
     bool m_awaitingSwap = false; // the last push is not on screen yet
     bool m_finished = false;

@@ -14,4 +14,5 @@ struct TimedFrame
     double displayAspectRatio = 1.0; // width over height as seen, rotation and sample aspect included
     qint64 convertNanoseconds = 0;   // conversion and rotation on the worker
     bool restartsClock = false;      // first picture of a pass, e.g. after a loop back to the start
+    bool fromLiveSource = false;     // a stream that plays in real time: its newest picture wins
 };
