@@ -42,8 +42,8 @@ AVDictionary* networkOptions()
 {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "fflags", "nobuffer", 0);
-    av_dict_set(&options, "probesize", "65536", 0);
-    av_dict_set(&options, "analyzeduration", "500000", 0);
+    av_dict_set(&options, "probesize", "8192", 0);
+    av_dict_set(&options, "analyzeduration", "200000", 0);
     av_dict_set_int(&options, "rw_timeout", qint64(readWaitMilliseconds) * 1000, 0);
     av_dict_set_int(&options, "timeout", qint64(readWaitMilliseconds) * 1000, 0);
     return options;
@@ -169,7 +169,8 @@ bool FileSource::openStream()
     // streams needs none each.
     m_decoder->thread_count =
         ThreadBudget::process().decoderThreads(QSize(stream->codecpar->width, stream->codecpar->height));
-    m_decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // Frame threads hold back a picture per thread; a live picture is worth most when it is new.
+    m_decoder->thread_type = m_network ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (result >= 0)
         result = avcodec_open2(m_decoder.get(), codec, nullptr);
     if (result < 0)
