@@ -63,7 +63,7 @@ void PlaybackController::step()
     }
     for (;;) {
         const double wait = m_pacer.millisecondsUntil(m_pending.presentationSeconds);
-        if (wait >= m_timer.earlinessAllowedMilliseconds()) {
+        if (!m_timer.isDue(wait)) {
             if (isBehindNewerLivePicture()) {
                 // No backlog on a live source: the newest picture goes up now, and the clock follows it.
                 takeFromMailbox();

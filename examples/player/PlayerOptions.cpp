@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
@@ -28,6 +30,10 @@ const QCommandLineOption statsOption(QStringLiteral("stats"),
                                      QStringLiteral("Print frames shown and dropped, decode errors, frame rate, "
                                                     "upload and conversion times on exit (one line per input "
                                                     "and a total for several)."));
+const QCommandLineOption statsEveryOption(QStringLiteral("stats-every"),
+                                          QStringLiteral("With several inputs, also print the total line every "
+                                                         "SECONDS while playing (for long runs)."),
+                                          QStringLiteral("SECONDS"));
 const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
                                        QStringLiteral("Decode as fast as possible, ignoring timestamps; the newest "
                                                       "frame is shown, the others count as dropped."));
@@ -39,7 +45,8 @@ const QList<QCommandLineOption>& allOptions()
 {
     static const QList<QCommandLineOption> options{helpOption,  pathOption,       loopOption,
                                                    framesOption, quitAfterOption,  screenshotOption,
-                                                   statsOption, unpacedOption,    sizeOption};
+                                                   statsOption, statsEveryOption, unpacedOption,
+                                                   sizeOption};
     return options;
 }
 
@@ -105,12 +112,15 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
         if (!ok || options.frameLimit < 1)
             return QStringLiteral("--frames needs a positive whole number, not '%1'").arg(parser.value(framesOption));
     }
-    if (parser.isSet(quitAfterOption)) {
+    for (const auto& [option, seconds] : {std::pair{&quitAfterOption, &options.quitAfterSeconds},
+                                          std::pair{&statsEveryOption, &options.statsEverySeconds}}) {
+        if (!parser.isSet(*option))
+            continue;
         bool ok = false;
-        options.quitAfterSeconds = parser.value(quitAfterOption).toDouble(&ok);
-        if (!ok || !(options.quitAfterSeconds > 0.0) || options.quitAfterSeconds > 1e6)
-            return QStringLiteral("--quit-after needs a positive number of seconds, not '%1'")
-                .arg(parser.value(quitAfterOption));
+        *seconds = parser.value(*option).toDouble(&ok);
+        if (!ok || !(*seconds > 0.0) || *seconds > 1e6)
+            return QStringLiteral("--%1 needs a positive number of seconds, not '%2'")
+                .arg(option->names().first(), parser.value(*option));
     }
     if (parser.isSet(sizeOption) && !parseSize(parser.value(sizeOption), options.patternSize))
         return QStringLiteral("--size needs even WIDTHxHEIGHT between 2 and 8192, not '%1'")

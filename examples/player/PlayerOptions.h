@@ -25,6 +25,7 @@ struct PlayerOptions
     bool showHelp = false;
     int frameLimit = 0; // 0: no limit
     double quitAfterSeconds = 0.0; // 0: no limit
+    double statsEverySeconds = 0.0; // a wall's running totals while it plays; 0: none
     QString screenshot;
     QSize patternSize{1280, 720};
 };

@@ -42,11 +42,14 @@ bool PresentScheduler::isWaiting(const PresentTimer* timer) const
     return std::any_of(m_waiting.begin(), m_waiting.end(), [timer](const Wake& wake) { return wake.timer == timer; });
 }
 
-double PresentScheduler::earlinessAllowedMilliseconds() const
+bool PresentScheduler::isDue(double millisecondsUntilDue) const
 {
-    if (!m_inPass || !m_aligned)
-        return dueMilliseconds;
-    return std::max(dueMilliseconds, double(m_tickNanoseconds) / 2.0 / nanosecondsPerMillisecond);
+    if (!m_aligned)
+        return millisecondsUntilDue < dueMilliseconds;
+    // A late picture whose tick has passed goes up now; any other waits for its tick.
+    const qint64 now = m_clock.nsecsElapsed();
+    return tickFor(now + qint64(millisecondsUntilDue * nanosecondsPerMillisecond))
+        <= now + qint64(dueMilliseconds * nanosecondsPerMillisecond);
 }
 
 // The nearest tick to `dueNanoseconds`, or the due time itself when unaligned.
@@ -67,10 +70,8 @@ void PresentScheduler::wakeDue()
     }
     for (PresentTimer* timer : due)
         remove(timer);
-    m_inPass = true;
     for (PresentTimer* timer : due)
         timer->m_wake();
-    m_inPass = false;
     arm();
 }
 
@@ -122,7 +123,7 @@ bool PresentTimer::isActive() const
     return m_scheduler && m_scheduler->isWaiting(this);
 }
 
-double PresentTimer::earlinessAllowedMilliseconds() const
+bool PresentTimer::isDue(double millisecondsUntilDue) const
 {
-    return m_scheduler ? m_scheduler->earlinessAllowedMilliseconds() : dueMilliseconds;
+    return m_scheduler ? m_scheduler->isDue(millisecondsUntilDue) : millisecondsUntilDue < dueMilliseconds;
 }

@@ -11,12 +11,12 @@
 class PresentTimer;
 
 // The one timer of a window's playbacks. Each playback asks to be woken when
-// its next picture is due. Aligned, the wake-ups fall on a grid of ticks one
-// frame apart (the shortest frame duration asked for) and each picture may be
-// shown up to half a tick early, so that the pictures of many tiles that are
-// due at about the same time are pushed in one pass of the GUI thread and
-// reach the screen in one flush of the window, as a display's refresh would
-// take them. Unaligned, each playback wakes at its own time.
+// its next picture is due. Aligned, pictures are shown on a grid of ticks one
+// frame apart (the shortest frame duration asked for), each on the tick
+// nearest its time, so that the pictures of many tiles that are due at about
+// the same time are pushed in one pass of the GUI thread and reach the screen
+// in one flush of the window, as a display's refresh would take them: none is
+// off by more than half a tick. Unaligned, each playback wakes at its own time.
 class PresentScheduler : public QObject
 {
 public:
@@ -35,7 +35,7 @@ private:
     void add(PresentTimer* timer, qint64 inNanoseconds, qint64 frameNanoseconds);
     void remove(PresentTimer* timer);
     bool isWaiting(const PresentTimer* timer) const;
-    double earlinessAllowedMilliseconds() const;
+    bool isDue(double millisecondsUntilDue) const;
     qint64 tickFor(qint64 dueNanoseconds) const;
     void wakeDue();
     void arm();
@@ -45,7 +45,6 @@ private:
     std::vector<Wake> m_waiting;
     qint64 m_tickNanoseconds = 0;
     bool m_aligned;
-    bool m_inPass = false;
 };
 
 // One playback's wake-up through a PresentScheduler; used like a single-shot QTimer.
@@ -61,9 +60,9 @@ public:
     void start(double milliseconds, double frameSeconds);
     void stop();
     bool isActive() const;
-    // How far ahead of its time a picture may be shown now: half a tick while
-    // the scheduler wakes its playbacks on a tick, otherwise 1 ms.
-    double earlinessAllowedMilliseconds() const;
+    // Whether a picture due in `millisecondsUntilDue` (negative: late) goes up
+    // now: within 1 ms of its time, or, aligned, when its tick has come.
+    bool isDue(double millisecondsUntilDue) const;
 
 private:
     friend class PresentScheduler;

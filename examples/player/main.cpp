@@ -126,27 +126,35 @@ std::vector<TileStatus> statusOf(const std::vector<Tile*>& tiles)
     return status;
 }
 
-void printWallStats(const std::vector<Tile*>& tiles, qint64 flushes, double seconds)
+void printWallTotal(const std::vector<Tile*>& tiles, qint64 flushes, double seconds)
 {
     qint64 frames = 0;
     qint64 dropped = 0;
     int decodeErrors = 0;
     int reconnects = 0;
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        const Tile& tile = *tiles[i];
-        const StatusFacts facts = tile.facts();
-        const PlaybackStats& stats = tile.controller().stats();
-        std::printf("%s\n", qUtf8Printable(tileSummaryLine(int(i + 1), tile.name(), facts, stats,
-                                                            tile.controller().framesHidden())));
-        frames += stats.wholeRun().frames;
-        dropped += stats.droppedFrames();
+    for (const Tile* tile : tiles) {
+        const StatusFacts facts = tile->facts();
+        frames += tile->controller().stats().wholeRun().frames;
+        dropped += tile->controller().stats().droppedFrames();
         decodeErrors += facts.decodeErrors;
         reconnects += facts.reconnects;
     }
     std::printf("total tiles=%d frames=%lld dropped=%lld decode_errors=%d reconnects=%d flushes=%lld "
-                "flushes_per_s=%.1f\n",
+                "flushes_per_s=%.1f seconds=%.1f\n",
                 int(tiles.size()), frames, dropped, decodeErrors, reconnects, flushes,
-                seconds > 0.0 ? double(flushes) / seconds : 0.0);
+                seconds > 0.0 ? double(flushes) / seconds : 0.0, seconds);
+    std::fflush(stdout);
+}
+
+void printWallStats(const std::vector<Tile*>& tiles, qint64 flushes, double seconds)
+{
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const Tile& tile = *tiles[i];
+        std::printf("%s\n", qUtf8Printable(tileSummaryLine(int(i + 1), tile.name(), tile.facts(),
+                                                            tile.controller().stats(),
+                                                            tile.controller().framesHidden())));
+    }
+    printWallTotal(tiles, flushes, seconds);
 }
 
 int playWall(const std::vector<Tile*>& tiles, const PlayerOptions& options)
@@ -184,6 +192,12 @@ int playWall(const std::vector<Tile*>& tiles, const PlayerOptions& options)
     };
     QObject::connect(&statusTimer, &QTimer::timeout, &window, showStatus);
     statusTimer.start(1000);
+    QTimer statsTimer;
+    QObject::connect(&statsTimer, &QTimer::timeout, &window, [&] {
+        printWallTotal(tiles, window.flushCount(), double(clock.nsecsElapsed()) / 1e9);
+    });
+    if (options.statsEverySeconds > 0.0)
+        statsTimer.start(int(options.statsEverySeconds * 1000.0));
 
     showStatus();
     window.show();
