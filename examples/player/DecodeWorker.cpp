@@ -100,5 +100,6 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
     frame.presentationSeconds = source.presentationSeconds;
     frame.durationSeconds = source.durationSeconds;
     frame.displayAspectRatio = displayAspectRatio(source);
+    frame.sentNanoseconds = source.sentNanoseconds;
     return true;
 }

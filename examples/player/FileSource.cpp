@@ -36,12 +36,14 @@ constexpr int openWaitMilliseconds = 5000;
 // A stream that sends nothing for this long has stalled.
 constexpr int readWaitMilliseconds = 3000;
 
-// Small probing and no input buffer, so that a live picture shows soon after
-// it was sent; the socket timeouts back up the interrupt callback's limits.
+// Small probing, so that a live picture shows soon after it was sent; the
+// socket timeouts back up the interrupt callback's limits. No "nobuffer":
+// it throws away the packets read while probing, the stream's first key
+// frame among them, and the first picture then waits for the next one (a
+// whole GOP, 1 s on the test sender; 110 ms with the packets kept).
 AVDictionary* networkOptions()
 {
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "fflags", "nobuffer", 0);
     av_dict_set(&options, "probesize", "8192", 0);
     av_dict_set(&options, "analyzeduration", "200000", 0);
     av_dict_set_int(&options, "rw_timeout", qint64(readWaitMilliseconds) * 1000, 0);

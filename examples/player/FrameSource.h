@@ -2,7 +2,16 @@
 
 #include <QString>
 
+#include <chrono>
+
 struct AVFrame;
+
+// The clock of SourceFrame::sentNanoseconds.
+inline qint64 steadyClockNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // One picture from a source, valid until the source is read again.
 struct SourceFrame
@@ -14,6 +23,10 @@ struct SourceFrame
     // degrees (0, 90, 180 or 270), each sample this many times as wide as tall.
     int clockwiseRotation = 0;
     double sampleAspectRatio = 1.0;
+    // Live only: when the picture left a sender that began sending as the
+    // connection opened (ffmpeg -re to a listening URL), on the steady clock
+    // in nanoseconds; 0 when unknown. What the latency figures start from.
+    qint64 sentNanoseconds = 0;
 };
 
 // Whether a source's pictures come in: a network source may not answer, or lose its signal.

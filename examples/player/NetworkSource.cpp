@@ -34,8 +34,13 @@ bool NetworkSource::read(SourceFrame& frame)
                 continue;
             }
         }
-        if (m_stream->read(frame))
+        if (m_stream->read(frame)) {
+            if (m_firstSeconds < 0.0)
+                m_firstSeconds = frame.presentationSeconds;
+            frame.sentNanoseconds =
+                m_connectedNanoseconds + qint64((frame.presentationSeconds - m_firstSeconds) * 1e9);
             return true;
+        }
         if (!m_live.load()) {
             m_error = m_stream->errorString();
             return false;
@@ -51,6 +56,8 @@ bool NetworkSource::read(SourceFrame& frame)
 
 bool NetworkSource::connect(bool& refused)
 {
+    m_connectedNanoseconds = steadyClockNanoseconds();
+    m_firstSeconds = -1.0;
     {
         const std::lock_guard<std::mutex> lock(m_streamMutex);
         m_stream = std::make_unique<FileSource>(m_url);

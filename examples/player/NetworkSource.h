@@ -54,6 +54,8 @@ private:
     std::atomic<LinkState> m_state{LinkState::Connecting};
     std::atomic<int> m_reconnects{0};
     std::atomic<int> m_earlierDecodeErrors{0};
+    qint64 m_connectedNanoseconds = 0; // steady clock
+    double m_firstSeconds = -1.0;      // of this connection's first picture
     int m_failuresInARow = 0;
     bool m_everPlayed = false;
 };

@@ -1,5 +1,7 @@
 #include "PlaybackController.h"
 
+#include "FrameSource.h"
+
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <QElapsedTimer>
@@ -93,6 +95,11 @@ bool PlaybackController::takeFromMailbox()
     return true;
 }
 
+double PlaybackController::meanLatencyMilliseconds() const
+{
+    return m_latencyFrames > 0 ? double(m_latencyNanoseconds) / 1e6 / m_latencyFrames : -1.0;
+}
+
 bool PlaybackController::isBehindNewerLivePicture() const
 {
     return m_hasPending && m_pending.fromLiveSource && m_mailbox.hasFrame();
@@ -136,6 +143,10 @@ void PlaybackController::setOnScreen(bool onScreen)
 
 void PlaybackController::push(TimedFrame& frame)
 {
+    if (frame.sentNanoseconds > 0) {
+        m_latencyNanoseconds += steadyClockNanoseconds() - frame.sentNanoseconds;
+        ++m_latencyFrames;
+    }
     ConvertedFrame& picture = frame.picture;
     const qint64 uploadNanoseconds = nanosecondsOf([&] {
         if (picture.path == PushPath::Yuv420)

@@ -33,6 +33,8 @@ public:
     const PlaybackStats& stats() const { return m_stats; }
     // Pictures that were due while the widget was not on screen, and not pushed.
     int framesHidden() const { return m_framesHidden; }
+    // From sending to pushing, over the live pictures shown; negative without any.
+    double meanLatencyMilliseconds() const;
 
     // Off screen, due pictures are kept rather than pushed (a push uploads
     // at once, shown or not); back on screen, the newest of them is pushed.
@@ -75,6 +77,8 @@ private:
     int m_frameLimit;
     int m_framesShown = 0;
     int m_framesHidden = 0;
+    qint64 m_latencyNanoseconds = 0;
+    int m_latencyFrames = 0;
     bool m_hasPending = false;
     bool m_hasHeld = false;
     bool m_onScreen = true;

@@ -73,7 +73,10 @@ QString tileSummaryLine(int tile, const QString& input, const StatusFacts& facts
         .arg(facts.decodeErrors)
         .arg(facts.reconnects)
         .arg(framesHidden)
-        .arg(pushText(facts), timingText(run));
+        .arg(pushText(facts), timingText(run))
+        + (facts.latencyMilliseconds >= 0.0
+               ? QStringLiteral(" latency_ms=%1").arg(facts.latencyMilliseconds, 0, 'f', 1)
+               : QString());
 }
 
 QString troubleText(LinkState link)

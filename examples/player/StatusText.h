@@ -19,6 +19,7 @@ struct StatusFacts
     int decodeErrors = 0;
     int reconnects = 0;
     LinkState link = LinkState::Playing;
+    double latencyMilliseconds = -1.0; // live sources only
 };
 
 // The status line under the video, from the figures of the last second.

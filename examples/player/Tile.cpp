@@ -57,6 +57,7 @@ StatusFacts Tile::facts() const
                       m_source->decodeErrorCount()};
     facts.reconnects = m_source->reconnectCount();
     facts.link = m_source->linkState();
+    facts.latencyMilliseconds = m_controller->meanLatencyMilliseconds();
     return facts;
 }
 
