@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -57,11 +58,47 @@ bool PlayerWindow::saveScreenshot(const QString& path) const
     return shot.save(path, "PNG");
 }
 
+namespace {
+
+constexpr double shortSeekSeconds = 10.0;
+constexpr double longSeekSeconds = 60.0;
+
+} // namespace
+
+bool PlayerWindow::event(QEvent* event)
+{
+    // Tab would move the focus, which has nowhere to go here; it switches the path instead.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
+        Q_EMIT togglePathRequested();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void PlayerWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Space:
-        Q_EMIT togglePathRequested();
+    case Qt::Key_P:
+        Q_EMIT pauseToggleRequested();
+        break;
+    case Qt::Key_Period:
+        Q_EMIT stepRequested();
+        break;
+    case Qt::Key_Left:
+        Q_EMIT seekRequested(-shortSeekSeconds);
+        break;
+    case Qt::Key_Right:
+        Q_EMIT seekRequested(shortSeekSeconds);
+        break;
+    case Qt::Key_Down:
+        Q_EMIT seekRequested(-longSeekSeconds);
+        break;
+    case Qt::Key_Up:
+        Q_EMIT seekRequested(longSeekSeconds);
+        break;
+    case Qt::Key_F:
+        toggleFullScreen();
         break;
     case Qt::Key_Y:
         Q_EMIT pathRequested(PathChoice::Yuv420);
@@ -76,4 +113,17 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void PlayerWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        toggleFullScreen();
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+void PlayerWindow::toggleFullScreen()
+{
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
