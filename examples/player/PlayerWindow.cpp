@@ -65,16 +65,6 @@ constexpr double longSeekSeconds = 60.0;
 
 } // namespace
 
-bool PlayerWindow::event(QEvent* event)
-{
-    // Tab would move the focus, which has nowhere to go here; it switches the path instead.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
-        Q_EMIT togglePathRequested();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
 void PlayerWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
@@ -99,6 +89,9 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_F:
         toggleFullScreen();
+        break;
+    case Qt::Key_Tab:
+        Q_EMIT togglePathRequested();
         break;
     case Qt::Key_Y:
         Q_EMIT pathRequested(PathChoice::Yuv420);

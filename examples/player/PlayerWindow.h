@@ -35,7 +35,6 @@ Q_SIGNALS:
     void seekRequested(double seconds);
 
 protected:
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

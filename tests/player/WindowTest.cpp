@@ -1,5 +1,6 @@
-// The player window's keys and clicks, sent in-process: what each asks for,
-// and the full-screen switch, which needs no window manager this way.
+// The player window's keys and clicks that the xdotool runs do not cover,
+// sent in-process: the path switch, and full screen, which needs no window
+// manager this way.
 #include "PlayerWindow.h"
 
 #include <gtest/gtest.h>
@@ -22,47 +23,14 @@ QApplication& application()
     return app;
 }
 
-struct KeyCase
-{
-    const char* name;
-    Qt::Key key;
-    void (PlayerWindow::*request)();
-};
-
-class WindowKeyTest : public testing::TestWithParam<KeyCase>
-{
-};
-
-// Tab would move the focus if the window did not take it first.
-TEST_P(WindowKeyTest, AsksForWhatTheKeyMeans)
+// The window has no other widget to take the focus, so Tab reaches it.
+TEST(WindowKeyTest, TabSwitchesThePath)
 {
     application();
     PlayerWindow window;
-    QSignalSpy requested(&window, GetParam().request);
-    QTest::keyClick(&window, GetParam().key);
+    QSignalSpy requested(&window, &PlayerWindow::togglePathRequested);
+    QTest::keyClick(&window, Qt::Key_Tab);
     EXPECT_EQ(requested.count(), 1);
-}
-
-const KeyCase keyCases[] = {
-    {"SpacePauses", Qt::Key_Space, &PlayerWindow::pauseToggleRequested},
-    {"PPauses", Qt::Key_P, &PlayerWindow::pauseToggleRequested},
-    {"PeriodSteps", Qt::Key_Period, &PlayerWindow::stepRequested},
-    {"TabSwitchesThePath", Qt::Key_Tab, &PlayerWindow::togglePathRequested},
-};
-INSTANTIATE_TEST_SUITE_P(Player, WindowKeyTest, testing::ValuesIn(keyCases),
-                         [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
-
-TEST(WindowSeekKeyTest, ArrowsSeekTenAndSixtySeconds)
-{
-    application();
-    PlayerWindow window;
-    QSignalSpy seeks(&window, &PlayerWindow::seekRequested);
-    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up})
-        QTest::keyClick(&window, key);
-    ASSERT_EQ(seeks.count(), 4);
-    const double expected[] = {-10.0, 10.0, -60.0, 60.0};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(seeks.at(i).at(0).toDouble(), expected[i]) << "seek " << i;
 }
 
 struct ToggleCase
