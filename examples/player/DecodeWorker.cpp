@@ -27,7 +27,6 @@ DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const Pla
     , m_mailbox(mailbox)
     , m_pathChoice(options.path)
     , m_loop(options.loop)
-    , m_waitForRoom(options.paced)
 {
 }
 
@@ -51,16 +50,28 @@ void DecodeWorker::setPathChoice(PathChoice choice)
 void DecodeWorker::run()
 {
     bool startOfPass = true;
+    int seekCount = 0;
     for (;;) {
         SourceFrame source;
-        bool ok = m_source.read(source);
+        bool ok = false;
+        if (const auto seek = m_mailbox.takeSeekRequest()) {
+            seekCount = seek->seekCount;
+            startOfPass = true;
+            ok = m_source.seek(seek->seconds) && m_source.read(source);
+        } else {
+            ok = m_source.read(source);
+        }
         if (!ok && m_loop && m_source.errorString().isEmpty()) {
             ok = m_source.rewind() && m_source.read(source);
             startOfPass = true;
         }
         if (!ok) {
-            m_mailbox.endStream(m_source.errorString());
-            return;
+            const QString error = m_source.errorString();
+            m_mailbox.endStream(error);
+            // From the end, the GUI side may still seek back.
+            if (!error.isEmpty() || !m_mailbox.waitForSeekRequest())
+                return;
+            continue;
         }
         TimedFrame frame;
         QString error;
@@ -69,10 +80,12 @@ void DecodeWorker::run()
             return;
         }
         frame.restartsClock = std::exchange(startOfPass, false);
-        // A live source does not wait for the GUI: it sends in real time, and its newest picture wins.
+        frame.seekCount = seekCount;
+        // A live source does not wait for the GUI: it sends in real time, and its newest picture
+        // wins. Any other waits, unpaced too: every picture is shown, as fast as the GUI takes them.
         const bool live = m_source.isLive();
         frame.fromLiveSource = live;
-        if (!m_mailbox.post(std::move(frame), m_waitForRoom && !live))
+        if (!m_mailbox.post(std::move(frame), !live))
             return;
     }
 }

@@ -135,6 +135,17 @@ bool NetworkSource::rewind()
     return false;
 }
 
+// A live stream goes on where it is; a file served over the network seeks as a file does.
+bool NetworkSource::seek(double seconds)
+{
+    if (m_live.load() || !m_stream)
+        return true;
+    if (m_stream->seek(seconds))
+        return true;
+    m_error = m_stream->errorString();
+    return false;
+}
+
 QString NetworkSource::errorString() const
 {
     return m_error;

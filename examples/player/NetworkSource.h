@@ -27,6 +27,7 @@ public:
 
     bool read(SourceFrame& frame) override;
     bool rewind() override;
+    bool seek(double seconds) override;
     QString errorString() const override;
     int decodeErrorCount() const override;
     void interrupt() override;

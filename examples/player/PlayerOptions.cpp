@@ -35,8 +35,8 @@ const QCommandLineOption statsEveryOption(QStringLiteral("stats-every"),
                                                          "SECONDS while playing (for long runs)."),
                                           QStringLiteral("SECONDS"));
 const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
-                                       QStringLiteral("Decode as fast as possible, ignoring timestamps; the newest "
-                                                      "frame is shown, the others count as dropped."));
+                                       QStringLiteral("Ignore timestamps: show every frame as fast as it can be "
+                                                      "shown (for measuring)."));
 const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
@@ -164,7 +164,8 @@ QString PlayerOptionsParser::usage()
     // does not exist yet while the command line is read.
     QString text = QStringLiteral("Usage: openglwidget_player [options] [input...]\n"
                                   "Plays video files or network streams (or, without one, a test pattern) through "
-                                  "OpenGLWidget;\nseveral inputs play side by side as a wall.\n\n"
+                                  "OpenGLWidget;\nseveral inputs play side by side as a wall. It shows the pictures "
+                                  "only: sound is not played.\n\n"
                                   "Options:\n");
     for (const QCommandLineOption& option : allOptions()) {
         QStringList names;
@@ -175,8 +176,15 @@ QString PlayerOptionsParser::usage()
             flag += QLatin1Char(' ') + option.valueName();
         text += QStringLiteral("  %1  %2\n").arg(flag, -28).arg(option.description());
     }
-    text += QStringLiteral("\nKeys: Space switches between the YUV and RGBA paths, Y and R pick one, "
-                           "Q or Esc quits.\nOn a wall, double-click a tile or press 1-9 to show it alone, and "
-                           "again to go back.\n");
+    text += QStringLiteral("\nKeys:\n"
+                           "  Space, p        pause and resume\n"
+                           "  .               step one frame (pauses first)\n"
+                           "  Left, Right     seek back, forward 10 s\n"
+                           "  Down, Up        seek back, forward 60 s\n"
+                           "  f, double-click full screen and back\n"
+                           "  Tab             switch between the YUV and RGBA paths; Y and R pick one\n"
+                           "  q, Esc          quit\n"
+                           "On a wall of several inputs: double-click a tile or press 1-9 to show it alone, and\n"
+                           "again to go back; q, Esc quit.\n");
     return text;
 }

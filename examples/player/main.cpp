@@ -61,6 +61,11 @@ std::unique_ptr<FrameSource> openInput(const QByteArray& input, QString& error)
         error = file->errorString();
         return nullptr;
     }
+    // A film without sound is not to be taken for a fault.
+    if (file->hasSound())
+        reportError(QStringLiteral("'%1' has sound; this player shows the pictures and plays no sound")
+                        .arg(QString::fromLocal8Bit(input)),
+                    0);
     return file;
 }
 
@@ -94,6 +99,10 @@ int playOne(Tile& tile, const PlayerOptions& options)
     QObject::connect(&window, &PlayerWindow::togglePathRequested, &tile, [&] { tile.togglePath(); });
     QObject::connect(&window, &PlayerWindow::pathRequested, &tile,
                      [&](PathChoice choice) { tile.setPathChoice(choice); });
+    PlaybackController& controller = tile.controller();
+    QObject::connect(&window, &PlayerWindow::pauseToggleRequested, &controller, &PlaybackController::togglePause);
+    QObject::connect(&window, &PlayerWindow::stepRequested, &controller, &PlaybackController::stepFrame);
+    QObject::connect(&window, &PlayerWindow::seekRequested, &controller, &PlaybackController::seekBy);
     QObject::connect(&tile, &Tile::finished, &window, [&](const QString& error) {
         if (!error.isEmpty()) {
             QApplication::exit(reportError(error, playbackError));

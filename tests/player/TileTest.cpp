@@ -73,6 +73,7 @@ public:
         return true;
     }
     bool rewind() override { return true; }
+    bool seek(double) override { return true; }
     QString errorString() const override { return {}; }
     int decodeErrorCount() const override { return 0; }
 
