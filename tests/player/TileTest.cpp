@@ -188,13 +188,15 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
 
     QOpenGLWidget* red = redTile.video();
     bool contextRecreated = false;
-    QObject::connect(red->context(), &QOpenGLContext::aboutToBeDestroyed, [&] { contextRecreated = true; });
+    const QMetaObject::Connection watch = QObject::connect(
+        red->context(), &QOpenGLContext::aboutToBeDestroyed, [&] { contextRecreated = true; });
     doubleClick(red);
     EXPECT_EQ(window.aloneTile(), 0);
     EXPECT_FALSE(blueTile.view()->isVisible());
     // The picture is the one the widget kept, before the next frame arrives.
     EXPECT_LE(channelDistance(centreOf(red), {255, 0, 0}), 4)
         << "context re-created: " << contextRecreated;
+    QObject::disconnect(watch);
     const int blueShownAlone = int(blueTile.controller().stats().wholeRun().frames);
     ASSERT_TRUE(QTest::qWaitFor([&] { return blueTile.controller().framesHidden() >= 5; }, 20000));
     EXPECT_EQ(blueTile.controller().stats().wholeRun().frames, blueShownAlone);
