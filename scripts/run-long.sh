@@ -10,8 +10,8 @@
 # plays the demo player as a wall of 16 looping 640x360 25 fps clips instead,
 # sampling its resident memory and its dropped frames 30 times. Fails when
 # memory grows by more than 5% after the warm-up (the first fifth), or when
-# the second half after the warm-up drops more than the first half by over
-# 1% of the frames shown in it.
+# the share of frames dropped in the second half after the warm-up exceeds
+# the first half's by more than one percentage point.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -77,11 +77,12 @@ RUN
             first = dropped[mid] - dropped[warm]; firstFrames = frames[mid] - frames[warm]
             second = dropped[NR] - dropped[mid]; secondFrames = frames[NR] - frames[mid]
             printf "rss after warm-up %d KiB, peak after %d KiB: %+.1f%%\n", rss[warm], peak, 100 * growth
-            printf "dropped: %d in the first half after warm-up (%d shown), %d in the second (%d shown)\n",
-                first, firstFrames, second, secondFrames
+            firstShare = first / (first + firstFrames + 1e-9); secondShare = second / (second + secondFrames + 1e-9)
+            printf "dropped: %d of %d (%.1f%%) in the first half after warm-up, %d of %d (%.1f%%) in the second\n",
+                first, first + firstFrames, 100 * firstShare, second, second + secondFrames, 100 * secondShare
             failed = 0
             if (growth > 0.05) { print "FAIL: resident memory grew by more than 5%"; failed = 1 }
-            if (second - first > 0.01 * secondFrames) { print "FAIL: drops increased"; failed = 1 }
+            if (secondShare > firstShare + 0.01) { print "FAIL: drops increased"; failed = 1 }
             exit failed
         }' "$scratch/samples"
     exit
