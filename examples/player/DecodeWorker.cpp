@@ -28,7 +28,6 @@ DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const Pla
     , m_converter(budgetedBands)
     , m_pathChoice(options.path)
     , m_loop(options.loop)
-    , m_waitForRoom(options.paced)
 {
 }
 
@@ -52,16 +51,28 @@ void DecodeWorker::setPathChoice(PathChoice choice)
 void DecodeWorker::run()
 {
     bool startOfPass = true;
+    int seekCount = 0;
     for (;;) {
         SourceFrame source;
-        bool ok = m_source.read(source);
+        bool ok = false;
+        if (const auto seek = m_mailbox.takeSeekRequest()) {
+            seekCount = seek->seekCount;
+            startOfPass = true;
+            ok = m_source.seek(seek->seconds) && m_source.read(source);
+        } else {
+            ok = m_source.read(source);
+        }
         if (!ok && m_loop && m_source.errorString().isEmpty()) {
             ok = m_source.rewind() && m_source.read(source);
             startOfPass = true;
         }
         if (!ok) {
-            m_mailbox.endStream(m_source.errorString());
-            return;
+            const QString error = m_source.errorString();
+            m_mailbox.endStream(error);
+            // From the end, the GUI side may still seek back.
+            if (!error.isEmpty() || !m_mailbox.waitForSeekRequest())
+                return;
+            continue;
         }
         TimedFrame frame;
         QString error;
@@ -70,7 +81,9 @@ void DecodeWorker::run()
             return;
         }
         frame.restartsClock = std::exchange(startOfPass, false);
-        if (!m_mailbox.post(std::move(frame), m_waitForRoom))
+        frame.seekCount = seekCount;
+        // Unpaced too: every picture is shown, as fast as the GUI side takes them.
+        if (!m_mailbox.post(std::move(frame), true))
             return;
     }
 }

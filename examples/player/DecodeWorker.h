@@ -10,8 +10,8 @@
 
 // Reads, converts and turns upright every picture of a source on a thread of
 // its own and posts it to the mailbox, so that the GUI thread only pushes
-// finished frames. Paced, it waits for the GUI side to take each picture;
-// unpaced, it runs flat out and the newest picture wins.
+// finished frames. It waits for the GUI side to take each picture, paced or
+// not, and seeks when the GUI side asks through the mailbox.
 class DecodeWorker
 {
 public:
@@ -32,6 +32,5 @@ private:
     FrameConverter m_converter;
     std::atomic<PathChoice> m_pathChoice;
     bool m_loop;
-    bool m_waitForRoom;
     std::thread m_thread;
 };

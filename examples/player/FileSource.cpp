@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,6 +75,7 @@ bool FileSource::openStream()
     if (m_streamIndex < 0 || !codec)
         return fail(QStringLiteral("no decoder for the video stream of '%1'").arg(m_displayName));
 
+    m_hasSound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     AVStream* stream = format->streams[m_streamIndex];
     m_timeBase = stream->time_base;
     const AVRational rate = av_guess_frame_rate(format, stream, nullptr);
@@ -134,6 +136,29 @@ bool FileSource::rewind()
         return true;
     m_error = QStringLiteral("cannot go back to the start: %1").arg(m_error);
     return false;
+}
+
+bool FileSource::seek(double seconds)
+{
+    const AVStream& stream = *m_format->streams[m_streamIndex];
+    int64_t target = std::llround(seconds / av_q2d(m_timeBase));
+    // There is no key frame before the first picture to seek back to.
+    if (stream.start_time != AV_NOPTS_VALUE)
+        target = std::max(target, stream.start_time);
+    if (av_seek_frame(m_format.get(), m_streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
+        return true;
+    avcodec_flush_buffers(m_decoder.get());
+    m_inputDrained = false;
+    m_firstPending = false;
+    // Pictures between the key frame and the target are decoded, not shown.
+    const int64_t halfFrame = std::llround(m_frameDuration / 2 / av_q2d(m_timeBase));
+    do {
+        if (!decodeNext())
+            return false;
+    } while (m_picture->best_effort_timestamp != AV_NOPTS_VALUE
+             && m_picture->best_effort_timestamp < target - halfFrame);
+    m_firstPending = true;
+    return true;
 }
 
 QString FileSource::errorString() const

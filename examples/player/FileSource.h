@@ -22,8 +22,12 @@ public:
     // Seeks to the start, or opens the file again where it cannot seek (raw
     // elementary streams).
     bool rewind() override;
+    // To the picture at or after `seconds`, decoding from the key frame before it.
+    bool seek(double seconds) override;
     QString errorString() const override;
     int decodeErrorCount() const override;
+    // The file has a sound stream, which the player does not play.
+    bool hasSound() const { return m_hasSound; }
 
 private:
     bool fail(const QString& message);
@@ -46,6 +50,7 @@ private:
     double m_lastSeconds = 0.0;
     int m_clockwiseRotation = 0;
     std::atomic<int> m_decodeErrors{0};
+    bool m_hasSound = false;
     bool m_inputDrained = false; // the decoder was told that no packet follows
     bool m_firstPending = false; // openStream() decoded a picture that read() has not handed out
 };

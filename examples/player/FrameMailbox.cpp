@@ -8,6 +8,8 @@ bool FrameMailbox::post(TimedFrame frame, bool waitForRoom)
         m_roomFreed.wait(lock, [&] { return !waitForRoom || !m_slot || m_closed; });
         if (m_closed)
             return false;
+        if (frame.seekCount != m_seekCount)
+            return true;
         wasEmpty = !m_slot;
         if (!wasEmpty)
             ++m_replaced;
@@ -67,5 +69,33 @@ void FrameMailbox::close()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_closed = true;
+    m_roomFreed.notify_all();
+}
+
+std::optional<FrameMailbox::SeekRequest> FrameMailbox::takeSeekRequest()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_seekSeconds)
+        return std::nullopt;
+    const SeekRequest request{*m_seekSeconds, m_seekCount};
+    m_seekSeconds.reset();
+    return request;
+}
+
+bool FrameMailbox::waitForSeekRequest()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_roomFreed.wait(lock, [&] { return m_seekSeconds || m_closed; });
+    return !m_closed;
+}
+
+void FrameMailbox::requestSeek(double seconds)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_seekSeconds = seconds;
+    ++m_seekCount;
+    m_slot.reset();
+    m_ended = false;
+    m_endError.clear();
     m_roomFreed.notify_all();
 }

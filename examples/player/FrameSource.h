@@ -28,6 +28,10 @@ public:
     virtual bool read(SourceFrame& frame) = 0;
     // Goes back to the first picture; false (with errorString()) if it cannot.
     virtual bool rewind() = 0;
+    // Goes on from the first picture at or after `seconds` (a presentation
+    // time as read() gives them); one that cannot seek goes on where it was.
+    // False at the end of the source or on an error (errorString()).
+    virtual bool seek(double seconds) = 0;
     virtual QString errorString() const = 0;
     // Damaged packets and pictures passed over so far.
     virtual int decodeErrorCount() const = 0;

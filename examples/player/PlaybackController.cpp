@@ -2,15 +2,27 @@
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
-#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QSurfaceFormat>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 // The widget drops frames offered before its context exists.
 constexpr int readinessPollMilliseconds = 5;
+// Qt creates the context when the window is first shown; it takes well under
+// a second even on a loaded machine with software GL. Longer than this, it
+// failed (Qt says so on stderr, but goes on without one).
+constexpr qint64 maxContextWaitMilliseconds = 5000;
+// A push is painted within a few tens of milliseconds, even at 4K on
+// llvmpipe under load. No swap by then: the window is not being painted
+// (unmapped, minimised, or hidden by a compositor that stops painting it).
+constexpr int maxSwapWaitMilliseconds = 250;
 
 template <typename Work>
 qint64 nanosecondsOf(Work&& work)
@@ -34,14 +46,27 @@ PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* vid
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &PlaybackController::step);
+    m_swapWait.setSingleShot(true);
+    m_swapWait.setInterval(maxSwapWaitMilliseconds);
+    connect(&m_swapWait, &QTimer::timeout, this, &PlaybackController::onSwapMissed);
     connect(&m_mailbox, &FrameMailbox::changed, this, &PlaybackController::step, Qt::QueuedConnection);
     connect(m_video, &QOpenGLWidget::frameSwapped, this, &PlaybackController::onFrameSwapped);
+    m_sinceStart.start();
 }
 
 void PlaybackController::start()
 {
     if (!m_video->isValid()) {
-        QTimer::singleShot(readinessPollMilliseconds, this, &PlaybackController::start);
+        if (m_sinceStart.elapsed() < maxContextWaitMilliseconds) {
+            QTimer::singleShot(readinessPollMilliseconds, this, &PlaybackController::start);
+            return;
+        }
+        finish(QStringLiteral("no OpenGL context: Qt could not create one on the '%1' platform")
+                   .arg(QGuiApplication::platformName()));
+        return;
+    }
+    if (const QString problem = contextProblem(); !problem.isEmpty()) {
+        finish(problem);
         return;
     }
     m_started = true;
@@ -49,31 +74,80 @@ void PlaybackController::start()
     step();
 }
 
+// The library draws nothing without OpenGL 3.3 core and says so only in its log.
+QString PlaybackController::contextProblem() const
+{
+    const QSurfaceFormat format = m_video->context()->format();
+    if (format.version() >= qMakePair(3, 3))
+        return {};
+    return QStringLiteral("OpenGL 3.3 core is not available: the driver offers OpenGL %1.%2")
+        .arg(format.majorVersion())
+        .arg(format.minorVersion());
+}
+
+void PlaybackController::togglePause()
+{
+    if (m_pacer.isPaused()) {
+        m_pacer.resume();
+        step();
+        return;
+    }
+    m_pacer.pause();
+    m_timer.stop();
+}
+
+void PlaybackController::stepFrame()
+{
+    m_pacer.pause();
+    m_timer.stop();
+    m_showNextAtOnce = true;
+    step();
+}
+
+void PlaybackController::seekBy(double seconds)
+{
+    if (!m_started || m_finished)
+        return;
+    m_atEnd = false;
+    m_position = std::max(0.0, m_position + seconds);
+    // Pictures already made are of the old position.
+    m_mailbox.requestSeek(m_position);
+    m_hasPending = false;
+    m_timer.stop();
+    m_showNextAtOnce = true;
+    step();
+}
+
 // Runs whenever something may have become possible: a picture arrived, one
-// became due, or the last one reached the screen.
+// became due, the last one reached the screen, or playback was resumed or
+// moved.
 void PlaybackController::step()
 {
-    if (!m_started || m_finished || m_awaitingSwap || m_timer.isActive())
+    if (!m_started || m_finished || m_atEnd || m_awaitingSwap || m_timer.isActive())
         return;
     m_stats.countDropped(m_mailbox.takeReplacedCount());
-    if (!m_hasPending && !takeFromMailbox()) {
-        QString error;
-        if (m_mailbox.hasEnded(&error))
-            finish(error);
-        return;
-    }
-    for (;;) {
-        const double wait = m_pacer.millisecondsUntil(m_pending.presentationSeconds);
-        if (wait >= 1.0) {
-            m_timer.start(int(std::lround(wait)));
+    while (!m_pacer.isPaused() || m_showNextAtOnce) {
+        if (!m_hasPending && !takeFromMailbox()) {
+            QString error;
+            if (m_mailbox.hasEnded(&error))
+                reachEnd(error);
             return;
         }
-        const bool tooLate = FramePacer::isTooLate(wait, m_pending.durationSeconds);
-        if (!tooLate || !takeFromMailbox())
-            break;
-        m_stats.countDropped(1);
+        if (!m_showNextAtOnce) {
+            const double wait = m_pacer.millisecondsUntilDue();
+            if (wait >= 1.0) {
+                m_timer.start(int(std::lround(wait)));
+                return;
+            }
+            if (FramePacer::isTooLate(wait, m_pending.durationSeconds) && m_mailbox.hasFrame()) {
+                dropPending();
+                continue;
+            }
+        }
+        present(std::exchange(m_showNextAtOnce, false));
+        if (m_awaitingSwap)
+            return;
     }
-    present();
 }
 
 // Replaces the pending picture with the one in the mailbox, if there is one.
@@ -82,12 +156,17 @@ bool PlaybackController::takeFromMailbox()
     if (!m_mailbox.take(m_pending))
         return false;
     m_hasPending = true;
-    if (m_pending.restartsClock)
-        m_pacer.restart();
+    m_pacer.schedule(m_pending.presentationSeconds, m_pending.durationSeconds, m_pending.restartsClock);
     return true;
 }
 
-void PlaybackController::present()
+void PlaybackController::dropPending()
+{
+    m_hasPending = false;
+    m_stats.countDropped(1);
+}
+
+void PlaybackController::present(bool outOfTime)
 {
     m_hasPending = false;
     ConvertedFrame& picture = m_pending.picture;
@@ -97,9 +176,20 @@ void PlaybackController::present()
         else
             refreshRGBAImage(m_video, picture.rgba);
     });
-    // The next picture waits until this one is on screen, so that a shown frame is a painted frame.
-    m_awaitingSwap = true;
+    m_pacer.shown(outOfTime);
+    m_position = m_pending.presentationSeconds;
     m_video->update();
+    // While the window is painted, the next picture waits until this one is on
+    // screen, so that a shown frame is a painted frame. While it is not, the
+    // clock runs on: each picture is pushed when due, so that the right one is
+    // there when the window is painted again, and counts as dropped.
+    if (!m_painting) {
+        m_stats.countDropped(1);
+        takeFromMailbox();
+        return;
+    }
+    m_awaitingSwap = true;
+    m_swapWait.start();
 
     m_shown.path = picture.path;
     m_shown.route = picture.route;
@@ -119,9 +209,12 @@ void PlaybackController::present()
 
 void PlaybackController::onFrameSwapped()
 {
+    // Also after a repaint of its own, when the window is shown again.
+    m_painting = true;
     if (!m_awaitingSwap)
         return;
     m_awaitingSwap = false;
+    m_swapWait.stop();
     if (m_frameLimit > 0 && m_framesShown >= m_frameLimit) {
         finish({});
         return;
@@ -129,10 +222,31 @@ void PlaybackController::onFrameSwapped()
     step();
 }
 
+void PlaybackController::onSwapMissed()
+{
+    m_painting = false;
+    m_awaitingSwap = false;
+    step();
+}
+
+// At a normal end the last picture stays up and a seek plays on; quitting
+// then is the caller's choice.
+void PlaybackController::reachEnd(const QString& error)
+{
+    if (!error.isEmpty()) {
+        finish(error);
+        return;
+    }
+    m_atEnd = true;
+    m_stats.countDropped(m_mailbox.takeReplacedCount());
+    Q_EMIT finished({});
+}
+
 void PlaybackController::finish(const QString& error)
 {
     m_finished = true;
     m_timer.stop();
+    m_swapWait.stop();
     m_mailbox.close();
     m_stats.countDropped(m_mailbox.takeReplacedCount());
     Q_EMIT finished(error);

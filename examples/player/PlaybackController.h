@@ -5,6 +5,7 @@
 #include "PlaybackStats.h"
 #include "PlayerOptions.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -14,7 +15,8 @@ class QOpenGLWidget;
 
 // The GUI side of playback: takes finished pictures from the mailbox, shows
 // each when its timestamp is due by pushing it into the widget, drops those
-// that are too late, and measures what that costs.
+// that are too late or due while the window is not painted, and measures
+// what that costs. Pausing, stepping and seeking go through the same clock.
 class PlaybackController : public QObject
 {
     Q_OBJECT
@@ -23,8 +25,16 @@ public:
     PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
                        QObject* parent = nullptr);
 
-    // Plays from the event loop once the widget has its GL context.
+    // Plays from the event loop once the widget has a usable GL context;
+    // finishes with an error when it gets none.
     void start();
+
+    void togglePause();
+    // Pauses, and shows the next picture.
+    void stepFrame();
+    // From the position last shown or asked for; the new position's picture
+    // shows at once, paused or not. Sources that cannot seek play on.
+    void seekBy(double seconds);
 
     // What the last shown picture took: its push path and conversion route, and its size.
     PushPath path() const { return m_shown.path; }
@@ -38,7 +48,8 @@ Q_SIGNALS:
     void statsUpdated();
     // The display shape of the pictures changed (width over height).
     void aspectRatioChanged(double widthOverHeight);
-    // Playback stopped: at the end, after the frame limit, or with `error`.
+    // Playback stopped: at the end (a seek may go on from there), after the
+    // frame limit, or with `error`.
     void finished(const QString& error);
 
 private:
@@ -50,10 +61,14 @@ private:
         double aspectRatio = 0.0;
     };
 
+    QString contextProblem() const;
     void step();
     bool takeFromMailbox();
-    void present();
+    void dropPending();
+    void present(bool outOfTime);
     void onFrameSwapped();
+    void onSwapMissed();
+    void reachEnd(const QString& error);
     void finish(const QString& error);
 
     FrameMailbox& m_mailbox;
@@ -61,12 +76,18 @@ private:
     FramePacer m_pacer;
     PlaybackStats m_stats;
     QTimer m_timer;
+    QTimer m_swapWait;
+    QElapsedTimer m_sinceStart;
     TimedFrame m_pending;
     Shown m_shown;
+    double m_position = 0.0; // the timestamp last shown or sought to
     int m_frameLimit;
     int m_framesShown = 0;
     bool m_hasPending = false;
     bool m_started = false;
     bool m_awaitingSwap = false; // the last push is not on screen yet
-    bool m_finished = false;
+    bool m_painting = true;      // the window paints what is pushed
+    bool m_showNextAtOnce = true; // the first picture, a step, a seek: shown whether due or paused
+    bool m_atEnd = false;    // the source has no more pictures, unless a seek goes back
+    bool m_finished = false; // after an error or the frame limit
 };

@@ -22,8 +22,8 @@ const QCommandLineOption statsOption(QStringLiteral("stats"),
                                      QStringLiteral("Print frames shown and dropped, decode errors, frame rate, "
                                                     "upload and conversion times on exit."));
 const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
-                                       QStringLiteral("Decode as fast as possible, ignoring timestamps; the newest "
-                                                      "frame is shown, the others count as dropped."));
+                                       QStringLiteral("Ignore timestamps: show every frame as fast as it can be "
+                                                      "shown (for measuring)."));
 const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
@@ -140,7 +140,8 @@ QString PlayerOptionsParser::usage()
     // helpText() would ask the QCoreApplication for the program name, which
     // does not exist yet while the command line is read.
     QString text = QStringLiteral("Usage: openglwidget_player [options] [file]\n"
-                                  "Plays a video file (or, without one, a test pattern) through OpenGLWidget.\n\n"
+                                  "Plays a video file (or, without one, a test pattern) through OpenGLWidget.\n"
+                                  "It shows the pictures only: sound is not played.\n\n"
                                   "Options:\n");
     for (const QCommandLineOption& option : allOptions()) {
         QStringList names;
@@ -151,7 +152,13 @@ QString PlayerOptionsParser::usage()
             flag += QLatin1Char(' ') + option.valueName();
         text += QStringLiteral("  %1  %2\n").arg(flag, -28).arg(option.description());
     }
-    text += QStringLiteral("\nKeys: Space switches between the YUV and RGBA paths, Y and R pick one, "
-                           "Q or Esc quits.\n");
+    text += QStringLiteral("\nKeys:\n"
+                           "  Space, p        pause and resume\n"
+                           "  .               step one frame (pauses first)\n"
+                           "  Left, Right     seek back, forward 10 s\n"
+                           "  Down, Up        seek back, forward 60 s\n"
+                           "  f, double-click full screen and back\n"
+                           "  Tab             switch between the YUV and RGBA paths; Y and R pick one\n"
+                           "  q, Esc          quit\n");
     return text;
 }

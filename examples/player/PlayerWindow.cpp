@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -57,10 +58,39 @@ bool PlayerWindow::saveScreenshot(const QString& path) const
     return shot.save(path, "PNG");
 }
 
+namespace {
+
+constexpr double shortSeekSeconds = 10.0;
+constexpr double longSeekSeconds = 60.0;
+
+} // namespace
+
 void PlayerWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Space:
+    case Qt::Key_P:
+        Q_EMIT pauseToggleRequested();
+        break;
+    case Qt::Key_Period:
+        Q_EMIT stepRequested();
+        break;
+    case Qt::Key_Left:
+        Q_EMIT seekRequested(-shortSeekSeconds);
+        break;
+    case Qt::Key_Right:
+        Q_EMIT seekRequested(shortSeekSeconds);
+        break;
+    case Qt::Key_Down:
+        Q_EMIT seekRequested(-longSeekSeconds);
+        break;
+    case Qt::Key_Up:
+        Q_EMIT seekRequested(longSeekSeconds);
+        break;
+    case Qt::Key_F:
+        toggleFullScreen();
+        break;
+    case Qt::Key_Tab:
         Q_EMIT togglePathRequested();
         break;
     case Qt::Key_Y:
@@ -76,4 +106,17 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void PlayerWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        toggleFullScreen();
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+void PlayerWindow::toggleFullScreen()
+{
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }

@@ -9,7 +9,8 @@ class QLabel;
 class QOpenGLWidget;
 
 // The player's window: the library's display widget, kept at the picture's
-// shape on black, with a status line under it.
+// shape on black, with a status line under it. It turns the keys people know
+// from ffplay and mpv into requests, and goes full screen itself.
 class PlayerWindow : public QWidget
 {
     Q_OBJECT
@@ -29,11 +30,17 @@ public:
 Q_SIGNALS:
     void togglePathRequested();
     void pathRequested(PathChoice path);
+    void pauseToggleRequested();
+    void stepRequested();
+    void seekRequested(double seconds);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void toggleFullScreen();
+
     QOpenGLWidget* m_video;
     AspectRatioContainer* m_videoArea;
     QLabel* m_status;

@@ -27,7 +27,7 @@ QString statusLine(const StatusFacts& facts, const PlaybackStats& stats)
     QString damage;
     if (facts.decodeErrors > 0)
         damage = QStringLiteral("   decode errors %1").arg(facts.decodeErrors);
-    return QStringLiteral("%1 (%2)   %3   %4   dropped %5%6      Space: switch path")
+    return QStringLiteral("%1 (%2)   %3   %4   dropped %5%6      Tab: switch path")
         .arg(pushPathName(facts.path), routeText(facts), sizeText(facts.frameSize), figures)
         .arg(stats.droppedFrames())
         .arg(damage);

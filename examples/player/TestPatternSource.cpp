@@ -1,5 +1,7 @@
 #include "TestPatternSource.h"
 
+#include <cmath>
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -55,6 +57,12 @@ bool TestPatternSource::read(SourceFrame& frame)
 bool TestPatternSource::rewind()
 {
     m_frameIndex = 0;
+    return true;
+}
+
+bool TestPatternSource::seek(double seconds)
+{
+    m_frameIndex = qint64(std::ceil(seconds * m_framesPerSecond));
     return true;
 }
 

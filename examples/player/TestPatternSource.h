@@ -16,6 +16,7 @@ public:
 
     bool read(SourceFrame& frame) override;
     bool rewind() override;
+    bool seek(double seconds) override;
     QString errorString() const override;
     int decodeErrorCount() const override;
 

@@ -13,5 +13,6 @@ struct TimedFrame
     double durationSeconds = 0.0;
     double displayAspectRatio = 1.0; // width over height as seen, rotation and sample aspect included
     qint64 convertNanoseconds = 0;   // conversion and rotation on the worker
-    bool restartsClock = false;      // first picture of a pass, e.g. after a loop back to the start
+    bool restartsClock = false;      // first picture of a pass (after a loop back to the start or a seek)
+    int seekCount = 0;               // seeks asked for before the picture was made
 };

@@ -68,6 +68,11 @@ int main(int argc, char* argv[])
         auto file = std::make_unique<FileSource>(options.file);
         if (!file->open())
             return reportError(file->errorString(), playbackError);
+        // A film without sound is not to be taken for a fault.
+        if (file->hasSound())
+            reportError(QStringLiteral("'%1' has sound; this player shows the pictures and plays no sound")
+                            .arg(QString::fromLocal8Bit(options.file)),
+                        0);
         source = std::move(file);
     }
 
@@ -95,6 +100,9 @@ int main(int argc, char* argv[])
     });
     QObject::connect(&window, &PlayerWindow::pathRequested, &controller,
                      [&](PathChoice choice) { worker.setPathChoice(choice); });
+    QObject::connect(&window, &PlayerWindow::pauseToggleRequested, &controller, &PlaybackController::togglePause);
+    QObject::connect(&window, &PlayerWindow::stepRequested, &controller, &PlaybackController::stepFrame);
+    QObject::connect(&window, &PlayerWindow::seekRequested, &controller, &PlaybackController::seekBy);
     QObject::connect(&controller, &PlaybackController::finished, &app, [&](const QString& error) {
         if (!error.isEmpty()) {
             app.exit(reportError(error, playbackError));

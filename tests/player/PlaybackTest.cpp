@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -16,16 +17,17 @@ struct DropCase
     const char* name;
     int framesPerSecond;
     bool paced;
+    bool drops;
 };
 
 class DropTest : public testing::TestWithParam<DropCase>
 {
 };
 
-// 300 tiny frames, more than the GUI side can show in the time given: paced at
-// 1000 fps the late ones go, unpaced the worker overtakes the GUI and the
-// newest frame wins. Either way every frame is shown or counted as dropped.
-TEST_P(DropTest, CountsEveryFrameNotShown)
+// 300 tiny frames. Paced at 1000 fps, more than the GUI side can show, the
+// late ones go and count as dropped. Unpaced, the worker waits for the GUI to
+// take each one, so every frame is shown.
+TEST_P(DropTest, ShowsOrCountsEveryFrame)
 {
     const DropCase& dropCase = GetParam();
     ClipMaker maker;
@@ -47,12 +49,15 @@ TEST_P(DropTest, CountsEveryFrameNotShown)
     const QString& stats = result.standardOutput;
     const int shown = statsValue(stats, QStringLiteral("frames"));
     const int dropped = statsValue(stats, QStringLiteral("dropped"));
-    EXPECT_GT(dropped, 0) << stats.toStdString();
+    if (dropCase.drops)
+        EXPECT_GT(dropped, 0) << stats.toStdString();
+    else
+        EXPECT_EQ(dropped, 0) << stats.toStdString();
     EXPECT_GT(shown, 0) << stats.toStdString();
     EXPECT_EQ(shown + dropped, total) << stats.toStdString();
 }
 
-const DropCase dropCases[] = {{"LateWhenPaced", 1000, true}, {"OvertakenWhenUnpaced", 25, false}};
+const DropCase dropCases[] = {{"LateWhenPaced", 1000, true, true}, {"AllShownWhenUnpaced", 25, false, false}};
 INSTANTIATE_TEST_SUITE_P(Player, DropTest, testing::ValuesIn(dropCases),
                          [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
@@ -144,5 +149,109 @@ const DamageCase damageCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Player, DamageTest, testing::ValuesIn(damageCases),
                          [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// Only a lower bound on time: a clock restarted when the first picture of a
+// pass is taken, rather than shown, plays the last one of each pass for one
+// swap and this run in about 2 s.
+TEST(LoopClockTest, TheLastPictureOfAPassStaysForItsDuration)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = maker.make(QStringLiteral("two.mkv"),
+                                    lavfiInput(QStringLiteral("testsrc2=s=160x120:r=1"))
+                                        + QStringList{QStringLiteral("-frames:v"), QStringLiteral("2"),
+                                                      QStringLiteral("-c:v"), QStringLiteral("ffv1")},
+                                    &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    // Five pictures 1 s apart: the fifth is due 4 s after the first.
+    const ProcessResult result =
+        runPlayer({clip, QStringLiteral("--loop"), QStringLiteral("--frames"), QStringLiteral("5"), QStringLiteral("--stats")});
+    const qint64 elapsed = timer.elapsed();
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(statsValue(result.standardOutput, QStringLiteral("frames")), 5) << result.standardOutput.toStdString();
+    EXPECT_GE(elapsed, 3800);
+}
+
+struct SpliceCase
+{
+    const char* name;
+    double secondPartStart; // the first part runs from 0 to 3 s
+    double thirdPartStart;
+};
+
+class SpliceTest : public testing::TestWithParam<SpliceCase>
+{
+};
+
+// Three 3 s MPEG-TS parts joined byte for byte, as a recording or a broadcast
+// splice does, with timestamps that jump forward and back. Each jump starts
+// the clock again at the next picture, so the whole plays in about 9 s.
+TEST_P(SpliceTest, PlaysThroughTimestampJumpsInRealTime)
+{
+    const SpliceCase& splice = GetParam();
+    ClipMaker maker;
+    QString error;
+    QByteArray joined;
+    const double starts[] = {0.0, splice.secondPartStart, splice.thirdPartStart};
+    for (int part = 0; part < 3; ++part) {
+        const QString file = maker.make(
+            QStringLiteral("part%1.ts").arg(part),
+            lavfiInput(QStringLiteral("testsrc2=s=320x240:r=25:d=3"))
+                + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                              QStringLiteral("yuv420p"), QStringLiteral("-output_ts_offset"),
+                              QString::number(starts[part])},
+            &error);
+        ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+        QFile input(file);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        joined += input.readAll();
+    }
+    QFile output(maker.path(QStringLiteral("spliced.ts")));
+    ASSERT_TRUE(output.open(QIODevice::WriteOnly));
+    ASSERT_EQ(output.write(joined), joined.size());
+    output.close();
+
+    QElapsedTimer timer;
+    timer.start();
+    const ProcessResult result =
+        runPlayer({output.fileName(), QStringLiteral("--frames"), QStringLiteral("100000"), QStringLiteral("--stats")});
+    const qint64 elapsed = timer.elapsed();
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QString& stats = result.standardOutput;
+    const int shown = statsValue(stats, QStringLiteral("frames"));
+    const int dropped = statsValue(stats, QStringLiteral("dropped"));
+    EXPECT_EQ(shown + dropped, 225) << stats.toStdString();
+    EXPECT_LE(dropped, 5) << stats.toStdString();
+    EXPECT_LT(elapsed, 11500);
+}
+
+// An hour forward and back; a few seconds forward, then back into the part
+// before (0.4 s, ten pictures).
+const SpliceCase spliceCases[] = {{"AnHourForwardAndBack", 3603.0, 6.0}, {"SecondsForwardAndBack", 7.0, 9.6}};
+INSTANTIATE_TEST_SUITE_P(Player, SpliceTest, testing::ValuesIn(spliceCases),
+                         [](const testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
+
+// The player shows pictures only; a file with sound says so, once, and plays.
+TEST(AudioNoticeTest, SaysOnceThatNoSoundIsPlayed)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip =
+        maker.make(QStringLiteral("with-sound.mkv"),
+                   lavfiInput(QStringLiteral("testsrc2=s=160x120:r=25:d=1"))
+                       + lavfiInput(QStringLiteral("sine=d=1"))
+                       + QStringList{QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-c:a"),
+                                     QStringLiteral("flac")},
+                   &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const ProcessResult result = runPlayer({clip, QStringLiteral("--frames"), QStringLiteral("10"), QStringLiteral("--loop")});
+    ASSERT_FALSE(result.crashed);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(result.standardError.count(QStringLiteral("plays no sound")), 1) << result.standardError.toStdString();
+}
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "PlayerRun.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSizeF>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,14 +23,22 @@ QString colorspaceTag(const char* matrix)
     return QLatin1String(matrix);
 }
 
-} // namespace
+constexpr int runTimeoutMilliseconds = 90000;
 
-ProcessResult runProgram(const QString& program, const QStringList& arguments)
+void startProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                  const QStringList& environment)
 {
-    QProcess process;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment)
+        variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(variables);
     process.start(program, arguments);
+}
+
+ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
+{
     ProcessResult result;
-    if (!process.waitForFinished(90000)) {
+    if (!process.waitForFinished(timeoutMilliseconds)) {
         process.kill();
         process.waitForFinished();
         result.crashed = true;
@@ -40,9 +51,93 @@ ProcessResult runProgram(const QString& program, const QStringList& arguments)
     return result;
 }
 
-ProcessResult runPlayer(const QStringList& arguments)
+// An X server of one test's own: keys, clicks and the focus of a display
+// shared with other tests' players could reach the wrong window.
+class PrivateDisplay
 {
-    return runProgram(QStringLiteral(PLAYER_EXECUTABLE), arguments);
+public:
+    PrivateDisplay()
+    {
+        m_server.start(QStringLiteral(XVFB_EXECUTABLE),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1920x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // The server writes its display number once it accepts clients.
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (number.contains('\n'))
+            m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    }
+    ~PrivateDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished();
+    }
+    QString variable() const { return QStringLiteral("DISPLAY=") + m_name; }
+    bool isUp() const { return !m_name.isEmpty(); }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+QString xdotool(const PrivateDisplay& display, const QStringList& arguments)
+{
+    const ProcessResult result = runProgram(QStringLiteral(XDOTOOL_EXECUTABLE), arguments, {display.variable()});
+    return result.standardOutput.trimmed();
+}
+
+} // namespace
+
+ProcessResult runProgram(const QString& program, const QStringList& arguments, const QStringList& environment)
+{
+    QProcess process;
+    startProcess(process, program, arguments, environment);
+    return waitForEnd(process, runTimeoutMilliseconds);
+}
+
+ProcessResult runPlayer(const QStringList& arguments, const QStringList& environment)
+{
+    return runProgram(QStringLiteral(PLAYER_EXECUTABLE), arguments, environment);
+}
+
+InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions)
+{
+    InteractiveRun run;
+    const PrivateDisplay display;
+    if (!display.isUp()) {
+        run.result.crashed = true;
+        return run;
+    }
+    QProcess process;
+    startProcess(process, QStringLiteral(PLAYER_EXECUTABLE), arguments, {display.variable()});
+    if (!process.waitForStarted()) {
+        run.result.crashed = true;
+        return run;
+    }
+    QString window;
+    QElapsedTimer searching;
+    searching.start();
+    while (window.isEmpty() && process.state() == QProcess::Running && searching.elapsed() < 20000) {
+        window = xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(process.processId())})
+                     .section(QLatin1Char('\n'), 0, 0);
+        if (window.isEmpty())
+            QThread::msleep(20);
+    }
+    QElapsedTimer shown;
+    shown.start();
+    for (const UserAction& action : actions) {
+        if (window.isEmpty() || process.waitForFinished(action.delayMilliseconds))
+            break;
+        QStringList actionArguments = action.arguments;
+        actionArguments.replaceInStrings(QStringLiteral("WINDOW"), window);
+        run.actionOutputs << xdotool(display, actionArguments);
+    }
+    run.result = waitForEnd(process, runTimeoutMilliseconds);
+    if (!window.isEmpty())
+        run.millisecondsShown = shown.elapsed();
+    return run;
 }
 
 QString ClipMaker::make(const QString& name, const QStringList& arguments, QString* error) const

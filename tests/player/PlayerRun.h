@@ -16,8 +16,28 @@ struct ProcessResult
     QString standardError;
 };
 
-ProcessResult runProgram(const QString& program, const QStringList& arguments);
-ProcessResult runPlayer(const QStringList& arguments);
+// `environment` entries (NAME=value) are added to the test's own environment.
+ProcessResult runProgram(const QString& program, const QStringList& arguments,
+                         const QStringList& environment = {});
+ProcessResult runPlayer(const QStringList& arguments, const QStringList& environment = {});
+
+// One thing a user does to the player's window: after `delayMilliseconds`,
+// xdotool with `arguments`, in which WINDOW stands for the window's id.
+struct UserAction
+{
+    int delayMilliseconds;
+    QStringList arguments;
+};
+
+// A player run driven through its window by xdotool, as a user would drive
+// it, on an X server of its own.
+struct InteractiveRun
+{
+    ProcessResult result;
+    QStringList actionOutputs;       // what each action printed, in order
+    qint64 millisecondsShown = -1;   // from the window's appearance to the player's exit
+};
+InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions);
 
 // Makes clips with the ffmpeg tool in a directory of its own, removed afterwards.
 class ClipMaker

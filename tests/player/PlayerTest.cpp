@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QSize>
@@ -275,6 +276,7 @@ struct ErrorCase
     QStringList arguments; // FILE stands for the made file
     int exitCode;
     const char* message;
+    QStringList environment = {};
 };
 
 class ErrorTest : public testing::TestWithParam<ErrorCase>
@@ -316,9 +318,12 @@ TEST_P(ErrorTest, ExitsWithOneClearMessage)
     QStringList arguments = errorCase.arguments;
     arguments.replaceInStrings(QStringLiteral("FILE"), input);
 
-    const ProcessResult result = runPlayer(arguments);
+    QElapsedTimer timer;
+    timer.start();
+    const ProcessResult result = runPlayer(arguments, errorCase.environment);
     ASSERT_FALSE(result.crashed);
     EXPECT_EQ(result.exitCode, errorCase.exitCode);
+    EXPECT_LT(timer.elapsed(), 15000);
     // FFmpeg's own lines may come first; the player's verdict is one line, the last.
     const QStringList lines = result.standardError.trimmed().split(QLatin1Char('\n'));
     const QString verdict = lines.last();
@@ -338,6 +343,12 @@ const ErrorCase errorCases[] = {
      "--screenshot needs --frames"},
     {"OddPatternSize", Input::None, {QStringLiteral("--size"), QStringLiteral("641x480")}, 2, "--size needs"},
     {"TwoFiles", Input::None, {QStringLiteral("a.mkv"), QStringLiteral("b.mkv")}, 2, "only one file"},
+    // What users on old GPUs, in VMs or headless meet first.
+    {"OnlyOpenGl21", Input::None, {QStringLiteral("--frames"), QStringLiteral("10")}, 1, "OpenGL 3.3 core",
+     {QStringLiteral("MESA_GL_VERSION_OVERRIDE=2.1")}},
+    {"NoOpenGlContext", Input::None, {QStringLiteral("--frames"), QStringLiteral("10")}, 1, "no OpenGL context",
+     // Without a display the offscreen platform has no GL (with one, it borrows GLX).
+     {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("DISPLAY=")}},
 };
 INSTANTIATE_TEST_SUITE_P(Player, ErrorTest, testing::ValuesIn(errorCases),
                          [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,153 @@
+// The player driven through its window as a user drives it (xdotool keys,
+// clicks, hiding and showing the window), judged by when it ends, what it
+// counts and what it shows.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <cmath>
+
+namespace {
+
+QStringList keys(const QString& key)
+{
+    return {QStringLiteral("key"), QStringLiteral("--window"), QStringLiteral("WINDOW"), key};
+}
+
+// A 320x240 H.264 clip of testsrc2 at 25 fps.
+QString makeMovingClip(const ClipMaker& maker, double seconds, QString* error)
+{
+    return maker.make(QStringLiteral("moving.mkv"),
+                      lavfiInput(QStringLiteral("testsrc2=s=320x240:r=25:d=%1").arg(seconds))
+                          + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                        QStringLiteral("yuv420p")},
+                      error);
+}
+
+QStringList playToTheEnd(const QString& clip)
+{
+    // --frames only makes the player exit at the end; the clip has fewer.
+    return {clip, QStringLiteral("--frames"), QStringLiteral("100000"), QStringLiteral("--stats")};
+}
+
+// Unmapping the window, as minimising does, stops painting: no frameSwapped
+// comes. The clock keeps running, the pictures due meanwhile are dropped, and
+// the clip still ends about when it would have.
+TEST(HiddenWindowTest, PlaybackKeepsTheClockWhileTheWindowIsUnmapped)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = makeMovingClip(maker, 10, &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const InteractiveRun run = runPlayerWith(
+        playToTheEnd(clip), {{2500, {QStringLiteral("windowunmap"), QStringLiteral("WINDOW")}},
+                             {3000, {QStringLiteral("windowmap"), QStringLiteral("WINDOW")}}});
+    ASSERT_FALSE(run.result.crashed);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
+    const QString& stats = run.result.standardOutput;
+    const int shown = statsValue(stats, QStringLiteral("frames"));
+    const int dropped = statsValue(stats, QStringLiteral("dropped"));
+    EXPECT_EQ(shown + dropped, 250) << stats.toStdString();
+    // 3 s hidden at 25 fps: about 75 pictures were due while nothing was painted.
+    EXPECT_GE(dropped, 50) << stats.toStdString();
+    // Waiting for the window instead would end 3 s late.
+    EXPECT_LT(run.millisecondsShown, 12000);
+}
+
+class PauseTest : public testing::TestWithParam<const char*>
+{
+};
+
+// Paused for 2 s of a 3 s clip: the clock stops, so nothing is late and
+// nothing is dropped, and the clip ends 2 s later.
+TEST_P(PauseTest, StopsTheClockAndDropsNothing)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = makeMovingClip(maker, 3, &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const QString key = QLatin1String(GetParam());
+    const InteractiveRun run = runPlayerWith(playToTheEnd(clip), {{500, keys(key)}, {2000, keys(key)}});
+    ASSERT_FALSE(run.result.crashed);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
+    const QString& stats = run.result.standardOutput;
+    EXPECT_EQ(statsValue(stats, QStringLiteral("frames")), 75) << stats.toStdString();
+    EXPECT_EQ(statsValue(stats, QStringLiteral("dropped")), 0) << stats.toStdString();
+    EXPECT_GE(run.millisecondsShown, 4500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, PauseTest, testing::Values("space", "p"));
+
+// One picture every 5 s, picture n a flat grey of level 18 n: the
+// screenshot's grey tells which picture is shown, and the next one is not
+// due before these cases are over.
+constexpr int greyStep = 18;
+constexpr int greyPictures = 14;
+constexpr int greyPictureSeconds = 5;
+
+QString makeGreyStepClip(const ClipMaker& maker, QString* error)
+{
+    return maker.make(QStringLiteral("grey.mkv"),
+                      lavfiInput(QStringLiteral("color=c=black:s=160x120:r=1/%1,format=gray,geq=lum=N*%2")
+                                     .arg(greyPictureSeconds)
+                                     .arg(greyStep))
+                          + QStringList{QStringLiteral("-frames:v"), QString::number(greyPictures),
+                                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                        QStringLiteral("-c:v"), QStringLiteral("ffv1")},
+                      error);
+}
+
+struct PictureCase
+{
+    const char* name;
+    QStringList keys;   // pressed 300 ms apart
+    int framesShown;    // the player stops (and writes its screenshot) after this many
+    int expectedPicture;
+};
+
+class PictureChoiceTest : public testing::TestWithParam<PictureCase>
+{
+};
+
+TEST_P(PictureChoiceTest, ShowsThePictureOfTheNewPositionAtOnce)
+{
+    const PictureCase& pictureCase = GetParam();
+    ClipMaker maker;
+    QString error;
+    const QString clip = makeGreyStepClip(maker, &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const QString shot = maker.path(QStringLiteral("shot.png"));
+    QList<UserAction> actions;
+    for (const QString& key : pictureCase.keys)
+        actions << UserAction{300, keys(key)};
+    const InteractiveRun run = runPlayerWith(
+        {clip, QStringLiteral("--frames"), QString::number(pictureCase.framesShown), QStringLiteral("--screenshot"),
+         shot},
+        actions);
+    ASSERT_FALSE(run.result.crashed);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
+    // Before the second picture of the clip would have been due.
+    EXPECT_LT(run.millisecondsShown, (greyPictureSeconds - 1) * 1000);
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    const int grey = image.pixelColor(image.width() / 2, image.height() / 2).green();
+    EXPECT_EQ(int(std::lround(double(grey) / greyStep)), pictureCase.expectedPicture) << "grey " << grey;
+}
+
+// Right/Left: 10 s (two pictures), Up/Down: 60 s (twelve), from the
+// position last asked for.
+const PictureCase pictureCases[] = {
+    {"StepsOneFrameWhilePaused", {QStringLiteral("space"), QStringLiteral("period")}, 2, 1},
+    {"StepPausesFirst", {QStringLiteral("period"), QStringLiteral("period")}, 3, 2},
+    {"SeeksForwardWhilePlaying", {QStringLiteral("Right")}, 2, 2},
+    {"SeeksForwardWhilePaused", {QStringLiteral("space"), QStringLiteral("Right")}, 2, 2},
+    {"SeeksBackWhilePaused", {QStringLiteral("space"), QStringLiteral("Up"), QStringLiteral("Left")}, 3, 10},
+    {"SeeksBackAMinute", {QStringLiteral("Up"), QStringLiteral("Down")}, 3, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Player, PictureChoiceTest, testing::ValuesIn(pictureCases),
+                         [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+} // namespace
