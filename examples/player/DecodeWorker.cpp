@@ -1,8 +1,5 @@
 #include "DecodeWorker.h"
 
-#include "FrameRotation.h"
-#include "ThreadBudget.h"
-
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -12,6 +9,9 @@ extern "C" {
 #include <utility>
 
 namespace {
+
+// As many bands as the process's ThreadBudget gives a picture of its size.
+constexpr int budgetedBands = 0;
 
 double displayAspectRatio(const SourceFrame& source)
 {
@@ -25,6 +25,7 @@ double displayAspectRatio(const SourceFrame& source)
 DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlayerOptions& options)
     : m_source(source)
     , m_mailbox(mailbox)
+    , m_converter(budgetedBands)
     , m_pathChoice(options.path)
     , m_loop(options.loop)
 {
@@ -94,19 +95,8 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
 {
     QElapsedTimer timer;
     timer.start();
-    // One conversion thread cannot turn a 4K picture in a frame's time; bands over the cores can.
-    if (!m_converter)
-        m_converter.emplace(
-            ThreadBudget::process().conversionBands(QSize(source.picture->width, source.picture->height)));
-    if (!m_converter->convert(*source.picture, m_pathChoice.load(), frame.picture)) {
-        error = m_converter->errorString();
-        return false;
-    }
-    if (!rotateClockwise(frame.picture, source.clockwiseRotation)) {
-        error = QStringLiteral("cannot turn a %1x%2 picture by %3 degrees")
-                    .arg(source.picture->width)
-                    .arg(source.picture->height)
-                    .arg(source.clockwiseRotation);
+    if (!m_converter.convert(*source.picture, m_pathChoice.load(), frame.picture, source.clockwiseRotation)) {
+        error = m_converter.errorString();
         return false;
     }
     frame.convertNanoseconds = timer.nsecsElapsed();

@@ -6,7 +6,6 @@
 #include "PlayerOptions.h"
 
 #include <atomic>
-#include <optional>
 #include <thread>
 
 // Reads, converts and turns upright every picture of a source on a thread of
@@ -30,8 +29,7 @@ private:
 
     FrameSource& m_source;
     FrameMailbox& m_mailbox;
-    // Made for the first picture, whose size sets its share of the thread budget.
-    std::optional<FrameConverter> m_converter;
+    FrameConverter m_converter;
     std::atomic<PathChoice> m_pathChoice;
     bool m_loop;
     std::thread m_thread;

@@ -168,9 +168,9 @@ bool FileSource::openStream()
     if (!m_decoder)
         return fail(QStringLiteral("out of memory"));
     result = avcodec_parameters_to_context(m_decoder.get(), stream->codecpar);
-    // Threads across frames and within them, from the process's budget: a
-    // single thread cannot keep up with 1080p60 H.264, and a wall of small
-    // streams needs none each.
+    // Threads across frames and within them, as many as the process's budget
+    // gives a picture of this size: a single thread cannot keep up with
+    // 1080p60 H.264, and more than needed only cost hand-offs.
     m_decoder->thread_count =
         ThreadBudget::process().decoderThreads(QSize(stream->codecpar->width, stream->codecpar->height));
     // Frame threads hold back a picture per thread; a live picture is worth most when it is new.
