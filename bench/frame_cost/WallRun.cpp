@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -85,6 +86,8 @@ WallRun::Result WallRun::run(const LibraryApi& api, FrameRing& ring, double seco
     feeder.start(1000 / framesPerSecond);
     runFor(1.0);
 
+    // Only frames pushed from now on count as shown.
+    std::fill(pending.begin(), pending.end(), false);
     counting = true;
     QElapsedTimer wall;
     wall.start();

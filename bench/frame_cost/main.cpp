@@ -57,7 +57,7 @@ std::optional<Options> parse(const QCoreApplication& app)
                                    QStringLiteral("list"), QStringLiteral("1280x720,1920x1080,3840x2160"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder for frame_cost.csv and frame_cost.png."),
                                  QStringLiteral("dir"), QStringLiteral("."));
-    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("all, timing or allocations."),
+    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("all, timing, allocations or wall."),
                                   QStringLiteral("mode"), QStringLiteral("all"));
     const QCommandLineOption rounds(QStringLiteral("rounds"),
                                     QStringLiteral("Rounds over all paths that the frames are split into."),
@@ -93,10 +93,11 @@ std::optional<Options> parse(const QCoreApplication& app)
     if (!ok || options.wallSeconds < 0)
         return std::nullopt;
     const QString modeText = parser.value(mode);
-    options.timing = modeText != QLatin1String("allocations");
-    options.allocations = modeText != QLatin1String("timing");
-    if (options.sizes.isEmpty() || !(options.timing || options.allocations)
-        || !QStringList{ "all", "timing", "allocations" }.contains(modeText))
+    options.timing = modeText == QLatin1String("all") || modeText == QLatin1String("timing");
+    options.allocations = modeText == QLatin1String("all") || modeText == QLatin1String("allocations");
+    if (modeText == QLatin1String("allocations"))
+        options.wallSeconds = 0;
+    if (options.sizes.isEmpty() || !QStringList{ "all", "timing", "allocations", "wall" }.contains(modeText))
         return std::nullopt;
     return options;
 }
@@ -262,7 +263,7 @@ int main(int argc, char* argv[])
         allocations = AllocationCheck::run(allocationSize, options->frames, arrival);
         std::printf("%s\n", qPrintable(allocationText(*allocations, allocationSize, options->frames)));
     }
-    if (!options->timing)
+    if (allocations && !options->timing)
         return allocations->hookSelfTest == 2 ? 0 : 1;
 
     std::optional<LibraryApi> base;
@@ -270,6 +271,10 @@ int main(int argc, char* argv[])
         base = LibraryApi::load(options->baseLibrary, QString::fromLatin1(PathNames::baseLibrary));
         if (!base)
             return 1;
+    }
+    if (!options->timing) {
+        std::printf("%s", qPrintable(wallText(base ? &*base : nullptr, options->wallSeconds, options->rounds)));
+        return 0;
     }
     const ResultTable table = BenchRunner(options->frames, options->rounds, ringBytes()).run(options->sizes, [&] {
         return makePaths(arrival, base ? &*base : nullptr);
