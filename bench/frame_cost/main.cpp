@@ -215,6 +215,10 @@ QString wallText(const LibraryApi* base, double seconds, int rounds)
                        .arg(count * WallRun::framesPerSecond)
                        .arg(rounds)
                        .arg(seconds);
+    // Per frame shown: under load the timer falls behind, by different amounts in different rounds.
+    const auto cpuPerFrame = [](const WallRun::Result& result) {
+        return result.framesShown ? result.cpuSeconds / result.framesShown : 0;
+    };
     for (std::size_t at = 0; at < apis.size(); ++at) {
         const WallRun::Result& result = results[at];
         text += QStringLiteral("  %1: %2 frames/s shown of %3 pushed, process CPU %4 cores (%5 ms per frame shown)\n")
@@ -222,16 +226,17 @@ QString wallText(const LibraryApi* base, double seconds, int rounds)
                     .arg(result.shownPerSecond(), 0, 'f', 1)
                     .arg(result.seconds > 0 ? result.framesPushed / result.seconds : 0, 0, 'f', 1)
                     .arg(result.cpuLoad(), 0, 'f', 2)
-                    .arg(result.framesShown ? 1000 * result.cpuSeconds / result.framesShown : 0, 0, 'f', 2);
+                    .arg(1000 * cpuPerFrame(result), 0, 'f', 2);
     }
-    if (apis.size() == 2 && results[1].cpuLoad() > 0) {
-        const double cpuRatio = results[0].cpuLoad() / results[1].cpuLoad();
+    if (apis.size() == 2 && cpuPerFrame(results[1]) > 0) {
+        const double cpuRatio = cpuPerFrame(results[0]) / cpuPerFrame(results[1]);
         const bool allShown = results[0].shownPerSecond() >= 0.98 * count * WallRun::framesPerSecond;
-        text += QStringLiteral("Targets on the wall:\n  library CPU / base library CPU: %1 (target <= 1.25) %2\n"
-                               "  library shows every frame pushed (within 2%): %3\n")
+        text += QStringLiteral("Targets on the wall:\n  library CPU / base library CPU, per frame shown: %1 (target <= 1.25) %2\n"
+                               "  library shows all %4 frames/s (within 2%): %3\n")
                     .arg(cpuRatio, 0, 'f', 3)
                     .arg(cpuRatio <= 1.25 ? QStringLiteral("MET") : QStringLiteral("MISSED"))
-                    .arg(allShown ? QStringLiteral("MET") : QStringLiteral("MISSED"));
+                    .arg(allShown ? QStringLiteral("MET") : QStringLiteral("MISSED"))
+                    .arg(count * WallRun::framesPerSecond);
     }
     return text;
 }
