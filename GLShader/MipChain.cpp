@@ -12,15 +12,6 @@ int bytesPerPixelOf(QOpenGLTexture::PixelFormat format)
     return format == QOpenGLTexture::RGBA ? 4 : 1;
 }
 
-// The deepest level a texture of `size` has: its longer side halves down to 1.
-int lastLevelOf(QSize size)
-{
-    int level = 0;
-    for (int side = std::max(size.width(), size.height()); side > 1; side /= 2)
-        ++level;
-    return level;
-}
-
 qsizetype bytesOf(QSize size, int bytesPerPixel)
 {
     return qsizetype(size.width()) * size.height() * bytesPerPixel;
@@ -34,6 +25,14 @@ MipChain::MipChain(QOpenGLTexture::PixelFormat format)
 {
 }
 
+int MipChain::levelCount(QSize size)
+{
+    int levels = 1;
+    for (int side = std::max(size.width(), size.height()); side > 1; side /= 2)
+        ++levels;
+    return levels;
+}
+
 int MipChain::levelsNeeded(QSize textureSize, QSize shownSize)
 {
     if (shownSize.isEmpty())
@@ -42,7 +41,7 @@ int MipChain::levelsNeeded(QSize textureSize, QSize shownSize)
     while (qint64(textureSize.width()) > (qint64(shownSize.width()) << levels)
            || qint64(textureSize.height()) > (qint64(shownSize.height()) << levels))
         ++levels;
-    return std::min(levels, lastLevelOf(textureSize));
+    return std::min(levels, levelCount(textureSize) - 1);
 }
 
 void MipChain::upload(TextureStorage::Uploader& uploader, QOpenGLTexture* texture, const uchar* level0, int rowLength,
@@ -62,12 +61,11 @@ void MipChain::extend(QOpenGLTexture* texture, QSize shownSize)
     const int levels = levelsNeeded(size, shownSize);
     if (levels <= m_builtLevels)
         return;
-    QByteArray level0(bytesOf(size, m_bytesPerPixel), Qt::Uninitialized);
+    std::vector<uchar> level0(std::size_t(bytesOf(size, m_bytesPerPixel)));
     if (!TextureReadback::readLevel0(texture, m_format, level0.data()))
         return;
     TextureStorage::Uploader uploader;
-    build(uploader, texture, reinterpret_cast<const uchar*>(level0.constData()),
-          qsizetype(size.width()) * m_bytesPerPixel, levels);
+    build(uploader, texture, level0.data(), qsizetype(size.width()) * m_bytesPerPixel, levels);
 }
 
 void MipChain::build(TextureStorage::Uploader& uploader, QOpenGLTexture* texture, const uchar* level0,
@@ -79,13 +77,13 @@ void MipChain::build(TextureStorage::Uploader& uploader, QOpenGLTexture* texture
         size = BoxFilter::halvedSize(size);
         chainBytes += bytesOf(size, m_bytesPerPixel);
     }
-    if (m_levels.size() < chainBytes)
-        m_levels.resize(chainBytes);
+    if (m_levels.size() < std::size_t(chainBytes))
+        m_levels.resize(std::size_t(chainBytes));
 
     size = QSize(texture->width(), texture->height());
     const uchar* source = level0;
     qsizetype sourceStride = level0Stride;
-    auto* destination = reinterpret_cast<uchar*>(m_levels.data());
+    uchar* destination = m_levels.data();
     for (int level = 1; level <= levels; ++level) {
         BoxFilter::halve(source, size, sourceStride, m_bytesPerPixel, destination);
         size = BoxFilter::halvedSize(size);

@@ -2,9 +2,10 @@
 
 #include "TextureStorage.h"
 
-#include <QByteArray>
 #include <QOpenGLTexture>
 #include <QSize>
+
+#include <vector>
 
 // The mipmap levels of one texture, made on the CPU with BoxFilter and
 // uploaded level by level, as many as the size the texture is drawn at
@@ -21,6 +22,9 @@ class MipChain
 public:
     explicit MipChain(QOpenGLTexture::PixelFormat format);
 
+    // Levels of a whole chain for a texture of `size`, level 0 included: its
+    // longer side halves down to 1.
+    static int levelCount(QSize size);
     // How many levels below level 0 a texture of `textureSize`, drawn over
     // `shownSize` pixels, reads: trilinear filtering reads the level of its
     // scale factor and the next one, so a scale factor up to 2^n needs n of them.
@@ -43,7 +47,8 @@ private:
     const QOpenGLTexture::PixelFormat m_format;
     const int m_bytesPerPixel;
     // Levels 1 and below, one after another, tightly packed; kept from frame
-    // to frame so that a stable frame size allocates nothing.
-    QByteArray m_levels;
+    // to frame so that a stable frame size allocates nothing. A vector, as
+    // the chain of a texture at GL's size limit outgrows Qt 5's int sizes.
+    std::vector<uchar> m_levels;
     int m_builtLevels = 0;
 };

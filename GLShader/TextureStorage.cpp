@@ -79,8 +79,8 @@ void Uploader::upload(QOpenGLTexture* texture, int level, QSize size, QOpenGLTex
 
 void Uploader::setLastLevel(QOpenGLTexture* texture, int level)
 {
-    // Straight to GL on the bound texture: QOpenGLTexture::setMipMaxLevel
-    // reads the binding back to restore it.
+    // Straight to GL: QOpenGLTexture::setMipMaxLevel reads the binding back
+    // to restore it.
     m_gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
     m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
 }

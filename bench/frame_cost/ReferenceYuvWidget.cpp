@@ -48,15 +48,6 @@ constexpr GLfloat quad[] = {
 
 const char* const samplerNames[3] = { "textureY", "textureU", "textureV" };
 
-// Every level of a texture of `size`: its longer side halves down to 1.
-int levelCount(QSize size)
-{
-    int levels = 1;
-    for (int side = std::max(size.width(), size.height()); side > 1; side /= 2)
-        ++levels;
-    return levels;
-}
-
 } // namespace
 
 ReferenceYuvWidget::ReferenceYuvWidget(QSize frameSize, Mipmaps mipmaps)
@@ -118,7 +109,7 @@ void ReferenceYuvWidget::createPlaneTexture(int plane)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const QSize size = planeSize(plane);
-    const int levels = mipmapped ? levelCount(size) : 1;
+    const int levels = mipmapped ? MipChain::levelCount(size) : 1;
     for (int level = 0; level < levels; ++level)
         glTexImage2D(GL_TEXTURE_2D, level, GL_R8, std::max(1, size.width() >> level),
                      std::max(1, size.height() >> level), 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
@@ -136,7 +127,7 @@ void ReferenceYuvWidget::resizeGL(int w, int h)
             break;
         case Mipmaps::GlAll:
         case Mipmaps::CpuAll:
-            m_levels[plane] = levelCount(size) - 1;
+            m_levels[plane] = MipChain::levelCount(size) - 1;
             break;
         case Mipmaps::GlNeeded:
         case Mipmaps::CpuNeeded:
