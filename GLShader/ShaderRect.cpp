@@ -13,6 +13,7 @@ ShaderRect::ShaderRect()
     , m_VBO(0)
     , m_EBO(0)
     , m_textureRGBAName(QStringLiteral("textureRGBA"))
+    , m_mipChain(QOpenGLTexture::RGBA)
 {
 }
 
@@ -60,7 +61,8 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
     }
 
     const RgbaSource::Pixels pixels = m_source.pixels(image);
-    TextureStorage::Uploader().upload(texture, QOpenGLTexture::RGBA, pixels.data, pixels.rowLength, 4);
+    TextureStorage::Uploader uploader;
+    m_mipChain.upload(uploader, texture, static_cast<const uchar*>(pixels.data), pixels.rowLength, 4, m_viewportSize);
 
     printGLerror("ShaderRect::refreshFrame");
     return true;
@@ -75,4 +77,13 @@ QImage ShaderRect::currentFrame(int textureUnit) const
     if (!TextureReadback::readLevel0(texture, QOpenGLTexture::RGBA, frame.bits()))
         return QImage();
     return frame;
+}
+
+void ShaderRect::setViewportSize(QSize size)
+{
+    m_viewportSize = size;
+    // The widget shows what RGBA frames reach unit 0.
+    QOpenGLTexture* texture = m_mapTexture.value(0).second;
+    if (texture && m_lastSize.isValid())
+        m_mipChain.extend(texture, size);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MipChain.h"
 #include "RgbaSource.h"
 #include "ShaderBase.h"
 
@@ -29,6 +30,9 @@ public:
     // What the texture under `textureUnit` holds now, read back as RGBA8888;
     // null before the first frame.
     QImage currentFrame(int textureUnit) const;
+    // The size in pixels the texture is drawn at, which decides the mipmap
+    // levels it gets; builds those the current picture now lacks.
+    void setViewportSize(QSize size);
 
 private:
     GLuint m_VAO;
@@ -37,6 +41,8 @@ private:
     QSize m_lastSize;
     const QString m_textureRGBAName;
     RgbaSource m_source;
+    MipChain m_mipChain;
+    QSize m_viewportSize;
 
     friend class RendererTestAccess;
 };

@@ -47,6 +47,7 @@ ShaderYUV420::ShaderYUV420()
     , m_textureYName(QStringLiteral("textureY"))
     , m_textureUName(QStringLiteral("textureU"))
     , m_textureVName(QStringLiteral("textureV"))
+    , m_mipChains{ MipChain(QOpenGLTexture::Red), MipChain(QOpenGLTexture::Red), MipChain(QOpenGLTexture::Red) }
 {
 }
 
@@ -125,9 +126,10 @@ bool ShaderYUV420::refreshFrameYUV420(const Image_YUV420P& yuvData)
     {
         const int chromaRow = chromaRowLength(yuvData);
         TextureStorage::Uploader uploader;
-        uploader.upload(textureY, QOpenGLTexture::Red, yuvData.yData.constData(), width, 1);
-        uploader.upload(textureU, QOpenGLTexture::Red, yuvData.uData.constData(), chromaRow, 1);
-        uploader.upload(textureV, QOpenGLTexture::Red, yuvData.vData.constData(), chromaRow, 1);
+        const auto bytes = [](const QByteArray& plane) { return reinterpret_cast<const uchar*>(plane.constData()); };
+        m_mipChains[unitY].upload(uploader, textureY, bytes(yuvData.yData), width, 1, m_viewportSize);
+        m_mipChains[unitU].upload(uploader, textureU, bytes(yuvData.uData), chromaRow, 1, m_viewportSize);
+        m_mipChains[unitV].upload(uploader, textureV, bytes(yuvData.vData), chromaRow, 1, m_viewportSize);
     }
 
     printGLerror("ShaderYUV420::refreshFrameYUV420");
@@ -157,6 +159,17 @@ Image_YUV420P ShaderYUV420::currentFrame() const
             return Image_YUV420P();
     }
     return frame;
+}
+
+void ShaderYUV420::setViewportSize(QSize size)
+{
+    m_viewportSize = size;
+    if (!m_lastYUVSize.isValid())
+        return;
+    for (int unit : { unitY, unitU, unitV }) {
+        if (QOpenGLTexture* texture = m_mapTexture.value(unit).second)
+            m_mipChains[unit].extend(texture, size);
+    }
 }
 
 bool ShaderYUV420::convertRGBAToYUV420(const QImage& image, Image_YUV420P& yuvData)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MipChain.h"
 #include "ShaderBase.h"
 
 #include <OpenGLWidget/Image_YUV420P.h>
@@ -31,6 +32,9 @@ public:
     // What the three textures hold now, read back as a frame of the
     // rounded-down layout; an empty frame before the first one.
     Image_YUV420P currentFrame() const;
+    // The size in pixels the planes are drawn at, which decides the mipmap
+    // levels each gets; builds those the current picture now lacks.
+    void setViewportSize(QSize size);
 
 private:
     bool convertRGBAToYUV420(const QImage& image, Image_YUV420P& yuvData);
@@ -43,6 +47,9 @@ private:
     const QString m_textureYName;
     const QString m_textureUName;
     const QString m_textureVName;
+    // One per plane, in unit order.
+    MipChain m_mipChains[3];
+    QSize m_viewportSize;
 
     friend class RendererTestAccess;
 };

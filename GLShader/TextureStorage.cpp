@@ -31,6 +31,7 @@ void reallocate(QOpenGLTexture* texture, int width, int height, QOpenGLTexture::
     texture->create();
     texture->setSize(width, height, 1);
     texture->setFormat(format);
+    texture->setMipLevels(texture->maximumMipLevels());
     texture->allocateStorage();
 
     texture->setWrapMode(QOpenGLTexture::DirectionS, wrapS);
@@ -67,16 +68,21 @@ void Uploader::setUnpack(GLint alignment, GLint rowLength)
     m_gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
 }
 
-void Uploader::upload(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, const void* data, int rowLength,
-                      int alignment)
+void Uploader::upload(QOpenGLTexture* texture, int level, QSize size, QOpenGLTexture::PixelFormat format,
+                      const void* data, int rowLength, int alignment)
 {
     setUnpack(alignment, rowLength);
     m_gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
-    m_gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width(), texture->height(), GLenum(format),
-                          GL_UNSIGNED_BYTE, data);
-    // Straight to GL on the bound texture: QOpenGLTexture::generateMipMaps
-    // reads the binding back to restore it.
-    m_gl->glGenerateMipmap(GL_TEXTURE_2D);
+    m_gl->glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, size.width(), size.height(), GLenum(format), GL_UNSIGNED_BYTE,
+                          data);
+}
+
+void Uploader::setLastLevel(QOpenGLTexture* texture, int level)
+{
+    // Straight to GL: QOpenGLTexture::setMipMaxLevel reads the binding back
+    // to restore it.
+    m_gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
 }
 
 } // namespace TextureStorage

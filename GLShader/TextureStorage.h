@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QOpenGLTexture>
+#include <QSize>
 
 class QOpenGLFunctions;
 
@@ -12,7 +13,8 @@ namespace TextureStorage {
 bool fitsMaxSize(int width, int height);
 
 // Gives the texture fresh storage of width x height in `format` on a new GL
-// object. The wrap mode and filters it was set up with survive the rebuild.
+// object, with room for every mipmap level (storage levels are fixed when it
+// is allocated). The wrap mode and filters it was set up with survive the rebuild.
 void reallocate(QOpenGLTexture* texture, int width, int height, QOpenGLTexture::TextureFormat format);
 
 // Uploads frame data with an unpack state of its own. Every unpack parameter
@@ -30,11 +32,12 @@ public:
     Uploader(const Uploader&) = delete;
     Uploader& operator=(const Uploader&) = delete;
 
-    // Replaces level 0 with `data`: rows of `rowLength` pixels, each row
-    // starting on an `alignment`-byte boundary, top row first; then
-    // regenerates mipmaps.
-    void upload(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, const void* data, int rowLength,
-                int alignment);
+    // Replaces `level`, of `size`, with `data`: rows of `rowLength` pixels,
+    // each row starting on an `alignment`-byte boundary, top row first.
+    void upload(QOpenGLTexture* texture, int level, QSize size, QOpenGLTexture::PixelFormat format, const void* data,
+                int rowLength, int alignment);
+    // Lets sampling read levels 0 to `level` of the texture and no others.
+    void setLastLevel(QOpenGLTexture* texture, int level);
 
 private:
     void setUnpack(GLint alignment, GLint rowLength);

@@ -73,6 +73,8 @@ void PlayerGLWidget::initializeGL()
     initShaderRGBA();
     initShaderYUV420();
     OGW_DEBUG("着色器编译完成");
+    // Before the kept pictures go up, so that they get the levels this size needs.
+    setViewportSize(width(), height());
     // After a re-created context the picture carries on where it was.
     m_shaderCurr = m_pictures.restore(*m_shaderRGBA, *m_shaderYUV420);
 
@@ -98,8 +100,20 @@ void PlayerGLWidget::initShaderYUV420()
 
 void PlayerGLWidget::resizeGL(int w, int h)
 {
-    if (m_isInit)
-        glViewport(0, 0, w, h);
+    if (!m_isInit)
+        return;
+    glViewport(0, 0, w, h);
+    setViewportSize(w, h);
+}
+
+void PlayerGLWidget::setViewportSize(int w, int h)
+{
+    if (!acceptsFrames())
+        return;
+    // The framebuffer Qt gives the widget has this many pixels.
+    const QSize size = QSize(w, h) * devicePixelRatioF();
+    m_shaderRGBA->setViewportSize(size);
+    m_shaderYUV420->setViewportSize(size);
 }
 
 void PlayerGLWidget::paintGL()

@@ -39,6 +39,8 @@ protected:
 private:
     void initShaderRGBA();
     void initShaderYUV420();
+    // Tells both renderers the size in device pixels they draw at.
+    void setViewportSize(int w, int h);
     // True while renderers of a live 3.3 core context exist; logs the refusal otherwise.
     bool acceptsFrames() const;
     // Runs `upload` with the widget's context current, then makes `renderer`

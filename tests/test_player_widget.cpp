@@ -94,25 +94,6 @@ QStringList QtMessages::s_messages;
     return ::testing::AssertionSuccess();
 }
 
-// Moves a shown widget into `otherWindow`, at the same size, as a host
-// reparenting it would; fails unless Qt replaced the widget's context.
-::testing::AssertionResult movedWithANewContext(QWidget* widget, QWidget& otherWindow)
-{
-    auto* gl = static_cast<QOpenGLWidget*>(widget);
-    const QOpenGLContext* firstContext = gl->context();
-    otherWindow.resize(windowSize);
-    otherWindow.show();
-    if (!QTest::qWaitForWindowExposed(&otherWindow))
-        return ::testing::AssertionFailure() << "the other window was not exposed";
-    widget->setParent(&otherWindow);
-    widget->resize(windowSize);
-    widget->show();
-    processEvents();
-    if (!gl->context() || gl->context() == firstContext)
-        return ::testing::AssertionFailure() << "Qt did not re-create the context; nothing to test";
-    return ::testing::AssertionSuccess();
-}
-
 // Runs `call` on a thread of its own, as a decoder thread would, and waits for it.
 void onWorkerThread(const std::function<void()>& call)
 {
@@ -430,7 +411,7 @@ TEST_F(PlayerWidgetTest, MovingToAnotherWindowKeepsBothPictures)
         const QImage before = grab(shown.widget);
 
         QWidget otherWindow;
-        ASSERT_TRUE(movedWithANewContext(shown.widget, otherWindow));
+        ASSERT_TRUE(movedWithANewContext(shown.widget, otherWindow, windowSize));
         EXPECT_TRUE(sameImage(grab(shown.widget), before));
         PlayerGLWidget& widget = *player(shown.widget);
         EXPECT_EQ(PlayerGLWidgetTestAccess::current(widget),
@@ -451,7 +432,7 @@ TEST_F(PlayerWidgetTest, MovingAWidgetThatShowedNothingStillShowsNothing)
 {
     ShownWidget shown;
     QWidget otherWindow;
-    ASSERT_TRUE(movedWithANewContext(shown.widget, otherWindow));
+    ASSERT_TRUE(movedWithANewContext(shown.widget, otherWindow, windowSize));
     EXPECT_EQ(PlayerGLWidgetTestAccess::current(*player(shown.widget)), nullptr);
     EXPECT_TRUE(pixelNear(grab(shown.widget), { 30, 30 }, clearColour()));
 

@@ -141,7 +141,7 @@ AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival&
                                               }));
     }
 
-    ReferenceYuvWidget reference(size);
+    ReferenceYuvWidget reference(size, ReferenceYuvWidget::Mipmaps::CpuNeeded);
     WindowSetup::showAtSize(&reference, size);
     Tally upload;
     for (int index = 0; index < warmUpFrames + frames; ++index) {

@@ -13,17 +13,19 @@
 
 #include <algorithm>
 
-LibraryWidgetPath::LibraryWidgetPath(const FrameArrival& arrival)
+LibraryWidgetPath::LibraryWidgetPath(const FrameArrival& arrival, const LibraryApi& api, PathNames::Window window)
     : m_arrival(arrival)
+    , m_api(api)
+    , m_window(window)
 {
 }
 
 void LibraryWidgetPath::setUp(FrameRing& ring)
 {
-    m_widget = createOpenGLWidget(nullptr);
+    m_widget = m_api.create(nullptr);
     m_glWidget = qobject_cast<QOpenGLWidget*>(m_widget);
     QObject::connect(m_glWidget, &QOpenGLWidget::frameSwapped, m_glWidget, [this] { ++m_swaps; });
-    WindowSetup::showAtSize(m_widget, ring.size());
+    WindowSetup::showAtSize(m_widget, PathNames::windowSize(m_window, ring.size()));
     m_repaints = 0;
     m_swaps = 0;
     m_timeouts = 0;
@@ -31,7 +33,7 @@ void LibraryWidgetPath::setUp(FrameRing& ring)
 
 void LibraryWidgetPath::tearDown()
 {
-    destroyOpenGLWidget(m_widget);
+    m_api.destroy(m_widget);
     m_widget = nullptr;
     m_glWidget = nullptr;
 }
@@ -53,21 +55,23 @@ void LibraryWidgetPath::present()
         ++m_timeouts;
 }
 
-LibraryYuvPath::LibraryYuvPath(const FrameArrival& arrival, Mode mode)
-    : LibraryWidgetPath(arrival)
+LibraryYuvPath::LibraryYuvPath(const FrameArrival& arrival, Mode mode, const LibraryApi& api,
+                               PathNames::Window window)
+    : LibraryWidgetPath(arrival, api, window)
     , m_mode(mode)
 {
 }
 
 QString LibraryYuvPath::name() const
 {
-    return QString::fromLatin1(m_mode == Mode::RefreshAndRepaint ? PathNames::libraryYuv
-                                                                 : PathNames::libraryYuvRefresh);
+    if (m_mode == Mode::RefreshOnly)
+        return QString::fromLatin1(PathNames::libraryYuvRefresh);
+    return PathNames::yuvRepaint(api().name, window());
 }
 
 void LibraryYuvPath::pushFrame(FrameRing& ring, int index)
 {
-    refreshYUV420Image(widget(), &ring.yuv(index));
+    api().refreshYuv(widget(), &ring.yuv(index));
     if (m_mode == Mode::RefreshAndRepaint)
         present();
 }

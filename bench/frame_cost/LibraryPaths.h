@@ -2,6 +2,7 @@
 
 #include "FrameArrival.h"
 #include "FramePath.h"
+#include "LibraryApi.h"
 #include "PathNames.h"
 
 #include <QImage>
@@ -9,12 +10,13 @@
 class QOpenGLWidget;
 class QWidget;
 
-// A widget from createOpenGLWidget() in a window of the frame's size, driven
-// through the library's exported functions.
+// A widget from createOpenGLWidget() in a window of the frame's size (or of
+// half of it), driven through the library's exported functions.
 class LibraryWidgetPath : public FramePath
 {
 public:
-    explicit LibraryWidgetPath(const FrameArrival& arrival);
+    explicit LibraryWidgetPath(const FrameArrival& arrival, const LibraryApi& api = LibraryApi::linked(),
+                               PathNames::Window window = PathNames::Window::FrameSize);
 
     void setUp(FrameRing& ring) override;
     void tearDown() override;
@@ -22,11 +24,15 @@ public:
 
 protected:
     QWidget* widget() const { return m_widget; }
+    const LibraryApi& api() const { return m_api; }
+    PathNames::Window window() const { return m_window; }
     // Repaints and waits until the frame is in the window (FrameArrival).
     void present();
 
 private:
     const FrameArrival& m_arrival;
+    const LibraryApi m_api;
+    const PathNames::Window m_window;
     QWidget* m_widget = nullptr;
     QOpenGLWidget* m_glWidget = nullptr;
     int m_repaints = 0;
@@ -39,7 +45,8 @@ class LibraryYuvPath : public LibraryWidgetPath
 {
 public:
     enum class Mode { RefreshAndRepaint, RefreshOnly };
-    LibraryYuvPath(const FrameArrival& arrival, Mode mode);
+    LibraryYuvPath(const FrameArrival& arrival, Mode mode, const LibraryApi& api = LibraryApi::linked(),
+                   PathNames::Window window = PathNames::Window::FrameSize);
 
     QString name() const override;
     FrameInput input() const override { return FrameInput::Yuv420; }

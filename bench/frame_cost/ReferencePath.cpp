@@ -5,8 +5,10 @@
 #include "ReferenceYuvWidget.h"
 #include "WindowSetup.h"
 
-ReferencePath::ReferencePath(const FrameArrival& arrival)
+ReferencePath::ReferencePath(const FrameArrival& arrival, ReferenceYuvWidget::Mipmaps mipmaps, PathNames::Window window)
     : m_arrival(arrival)
+    , m_mipmaps(mipmaps)
+    , m_window(window)
 {
 }
 
@@ -14,14 +16,14 @@ ReferencePath::~ReferencePath() = default;
 
 QString ReferencePath::name() const
 {
-    return QString::fromLatin1(PathNames::reference);
+    return PathNames::referenceVariant(m_mipmaps, m_window);
 }
 
 void ReferencePath::setUp(FrameRing& ring)
 {
-    m_widget = std::make_unique<ReferenceYuvWidget>(ring.size());
+    m_widget = std::make_unique<ReferenceYuvWidget>(ring.size(), m_mipmaps);
     QObject::connect(m_widget.get(), &QOpenGLWidget::frameSwapped, m_widget.get(), [this] { ++m_swaps; });
-    WindowSetup::showAtSize(m_widget.get(), ring.size());
+    WindowSetup::showAtSize(m_widget.get(), PathNames::windowSize(m_window, ring.size()));
     m_repaints = 0;
     m_swaps = 0;
     m_timeouts = 0;

@@ -1,6 +1,11 @@
 #include "ReferenceYuvWidget.h"
 
+#include "GLShader/BoxFilter.h"
+#include "GLShader/MipChain.h"
+
 #include <OpenGLWidget/Image_YUV420P.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,8 +50,9 @@ const char* const samplerNames[3] = { "textureY", "textureU", "textureV" };
 
 } // namespace
 
-ReferenceYuvWidget::ReferenceYuvWidget(QSize frameSize)
+ReferenceYuvWidget::ReferenceYuvWidget(QSize frameSize, Mipmaps mipmaps)
     : m_frameSize(frameSize)
+    , m_mipmaps(mipmaps)
 {
 }
 
@@ -84,21 +90,71 @@ void ReferenceYuvWidget::initializeGL()
     glEnableVertexAttribArray(1);
 
     glGenTextures(3, m_textures);
-    const QSize chromaSize = m_frameSize / 2;
-    createPlaneTexture(0, m_frameSize);
-    createPlaneTexture(1, chromaSize);
-    createPlaneTexture(2, chromaSize);
+    for (int plane = 0; plane < 3; ++plane)
+        createPlaneTexture(plane);
 }
 
-void ReferenceYuvWidget::createPlaneTexture(int plane, QSize size)
+QSize ReferenceYuvWidget::planeSize(int plane) const
+{
+    return plane == 0 ? m_frameSize : m_frameSize / 2;
+}
+
+void ReferenceYuvWidget::createPlaneTexture(int plane)
 {
     glActiveTexture(GL_TEXTURE0 + plane);
     glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    const bool mipmapped = m_mipmaps != Mipmaps::None;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size.width(), size.height(), 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    const QSize size = planeSize(plane);
+    const int levels = mipmapped ? MipChain::levelCount(size) : 1;
+    for (int level = 0; level < levels; ++level)
+        glTexImage2D(GL_TEXTURE_2D, level, GL_R8, std::max(1, size.width() >> level),
+                     std::max(1, size.height() >> level), 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+}
+
+void ReferenceYuvWidget::resizeGL(int w, int h)
+{
+    const QSize shown = QSize(w, h) * devicePixelRatioF();
+    for (int plane = 0; plane < 3; ++plane) {
+        const QSize size = planeSize(plane);
+        switch (m_mipmaps) {
+        case Mipmaps::None:
+            m_levels[plane] = 0;
+            break;
+        case Mipmaps::GlAll:
+        case Mipmaps::CpuAll:
+            m_levels[plane] = MipChain::levelCount(size) - 1;
+            break;
+        case Mipmaps::GlNeeded:
+        case Mipmaps::CpuNeeded:
+            m_levels[plane] = MipChain::levelsNeeded(size, shown);
+            break;
+        }
+        if (m_mipmaps != Mipmaps::None) {
+            glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, m_levels[plane]);
+        }
+    }
+}
+
+void ReferenceYuvWidget::uploadBoxFilteredLevels(int plane, const uchar* level0, int levels)
+{
+    QSize size = planeSize(plane);
+    m_scratch.resize(std::size_t(size.width()) * size.height() / 2 + 16);
+    const uchar* source = level0;
+    uchar* destination = m_scratch.data();
+    for (int level = 1; level <= levels; ++level) {
+        BoxFilter::halve(source, size, size.width(), 1, destination);
+        size = BoxFilter::halvedSize(size);
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, size.width(), size.height(), GL_RED, GL_UNSIGNED_BYTE,
+                        destination);
+        source = destination;
+        destination += std::size_t(size.width()) * size.height();
+    }
 }
 
 void ReferenceYuvWidget::upload(const Image_YUV420P& frame)
@@ -107,11 +163,17 @@ void ReferenceYuvWidget::upload(const Image_YUV420P& frame)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const QByteArray* planes[3] = { &frame.yData, &frame.uData, &frame.vData };
     for (int plane = 0; plane < 3; ++plane) {
-        const QSize size = plane == 0 ? m_frameSize : m_frameSize / 2;
+        const QSize size = planeSize(plane);
+        const auto* level0 = reinterpret_cast<const uchar*>(planes[plane]->constData());
         glActiveTexture(GL_TEXTURE0 + plane);
         glBindTexture(GL_TEXTURE_2D, m_textures[plane]);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RED, GL_UNSIGNED_BYTE,
-                        planes[plane]->constData());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RED, GL_UNSIGNED_BYTE, level0);
+        if (m_levels[plane] == 0)
+            continue;
+        if (m_mipmaps == Mipmaps::GlAll || m_mipmaps == Mipmaps::GlNeeded)
+            glGenerateMipmap(GL_TEXTURE_2D);
+        else
+            uploadBoxFilteredLevels(plane, level0, m_levels[plane]);
     }
     doneCurrent();
 }

@@ -107,7 +107,13 @@ bool ResultTable::writeCsv(const QString& fileName) const
         return false;
     QTextStream out(&file);
     out << header.join(QLatin1Char(',')) << '\n';
-    for (const Row& row : m_rows)
-        out << cells(row).join(QLatin1Char(',')) << '\n';
+    for (const Row& row : m_rows) {
+        QStringList fields = cells(row);
+        // Path names may hold commas.
+        for (QString& field : fields)
+            if (field.contains(QLatin1Char(',')))
+                field = QLatin1Char('"') + field + QLatin1Char('"');
+        out << fields.join(QLatin1Char(',')) << '\n';
+    }
     return true;
 }

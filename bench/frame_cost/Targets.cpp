@@ -41,9 +41,19 @@ QString report(const ResultTable& table, QSize size, const AllocationCheck* allo
 {
     const QString refresh = QString::fromLatin1(PathNames::libraryYuvRefresh);
     QString out = QStringLiteral("Targets at %1x%2 (ratios of median ms per frame):\n").arg(size.width()).arg(size.height());
-    out += line(QStringLiteral("library YUV path / reference"),
-                table.ratio(size, QString::fromLatin1(PathNames::libraryYuv), QString::fromLatin1(PathNames::reference)),
-                1.05);
+    using PathNames::Window;
+    const QString library = QString::fromLatin1("library");
+    const QString base = QString::fromLatin1(PathNames::baseLibrary);
+    for (Window window : { Window::FrameSize, Window::HalfFrame }) {
+        const QString suffix = PathNames::windowSuffix(window);
+        out += line(QStringLiteral("library YUV path / reference%1").arg(suffix),
+                    table.ratio(size, PathNames::yuvRepaint(library, window),
+                                PathNames::referenceVariant(ReferenceYuvWidget::Mipmaps::CpuNeeded, window)),
+                    1.05);
+        out += line(QStringLiteral("library YUV path / base library's (one level)%1").arg(suffix),
+                    table.ratio(size, PathNames::yuvRepaint(library, window), PathNames::yuvRepaint(base, window)),
+                    1.25);
+    }
     out += line(QStringLiteral("library refresh call / floor memcpy YUV"),
                 table.ratio(size, refresh, QString::fromLatin1(PathNames::floorYuv)), 2.0);
     out += line(QStringLiteral("library refresh call / SDL_UpdateYUVTexture"),

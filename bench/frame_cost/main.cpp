@@ -5,12 +5,15 @@
 #include "BenchRunner.h"
 #include "FloorPath.h"
 #include "FrameArrival.h"
+#include "FrameRing.h"
 #include "GLInfo.h"
+#include "LibraryApi.h"
 #include "LibraryPaths.h"
 #include "RasterPath.h"
 #include "ReferencePath.h"
 #include "SdlPath.h"
 #include "Targets.h"
+#include "WallRun.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,6 +42,8 @@ struct Options
     QString outDir;
     bool timing = true;
     bool allocations = true;
+    QString baseLibrary;
+    double wallSeconds = 6;
 };
 
 std::optional<Options> parse(const QCoreApplication& app)
@@ -52,12 +57,18 @@ std::optional<Options> parse(const QCoreApplication& app)
                                    QStringLiteral("list"), QStringLiteral("1280x720,1920x1080,3840x2160"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder for frame_cost.csv and frame_cost.png."),
                                  QStringLiteral("dir"), QStringLiteral("."));
-    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("all, timing or allocations."),
+    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("all, timing, allocations or wall."),
                                   QStringLiteral("mode"), QStringLiteral("all"));
     const QCommandLineOption rounds(QStringLiteral("rounds"),
                                     QStringLiteral("Rounds over all paths that the frames are split into."),
                                     QStringLiteral("n"), QStringLiteral("3"));
-    parser.addOptions({ frames, rounds, sizes, out, mode });
+    const QCommandLineOption base(QStringLiteral("base-library"),
+                                  QStringLiteral("Another build of the shared library, timed beside this tree's."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption wall(QStringLiteral("wall-seconds"),
+                                  QStringLiteral("Seconds per round of the 16-widget wall; 0 skips it."),
+                                  QStringLiteral("s"), QStringLiteral("6"));
+    parser.addOptions({ frames, rounds, sizes, out, mode, base, wall });
     parser.process(app);
 
     Options options;
@@ -77,11 +88,16 @@ std::optional<Options> parse(const QCoreApplication& app)
         options.sizes.append(size);
     }
     options.outDir = parser.value(out);
+    options.baseLibrary = parser.value(base);
+    options.wallSeconds = parser.value(wall).toDouble(&ok);
+    if (!ok || options.wallSeconds < 0)
+        return std::nullopt;
     const QString modeText = parser.value(mode);
-    options.timing = modeText != QLatin1String("allocations");
-    options.allocations = modeText != QLatin1String("timing");
-    if (options.sizes.isEmpty() || !(options.timing || options.allocations)
-        || !QStringList{ "all", "timing", "allocations" }.contains(modeText))
+    options.timing = modeText == QLatin1String("all") || modeText == QLatin1String("timing");
+    options.allocations = modeText == QLatin1String("all") || modeText == QLatin1String("allocations");
+    if (modeText == QLatin1String("allocations"))
+        options.wallSeconds = 0;
+    if (options.sizes.isEmpty() || !QStringList{ "all", "timing", "allocations", "wall" }.contains(modeText))
         return std::nullopt;
     return options;
 }
@@ -145,12 +161,20 @@ QString allocationText(const AllocationCheck& check, QSize size, int frames)
         + line(QStringLiteral("whole repaint + wait after a YUV refresh"), check.repaint);
 }
 
-PathList makePaths(const FrameArrival& arrival)
+PathList makePaths(const FrameArrival& arrival, const LibraryApi* base)
 {
+    using PathNames::Window;
+    using Mipmaps = ReferenceYuvWidget::Mipmaps;
     PathList paths;
     paths.push_back(std::make_unique<FloorPath>(FrameInput::Yuv420));
     paths.push_back(std::make_unique<FloorPath>(FrameInput::Rgba));
-    paths.push_back(std::make_unique<LibraryYuvPath>(arrival, LibraryYuvPath::Mode::RefreshAndRepaint));
+    for (Window window : { Window::FrameSize, Window::HalfFrame }) {
+        paths.push_back(std::make_unique<LibraryYuvPath>(arrival, LibraryYuvPath::Mode::RefreshAndRepaint,
+                                                         LibraryApi::linked(), window));
+        if (base)
+            paths.push_back(
+                std::make_unique<LibraryYuvPath>(arrival, LibraryYuvPath::Mode::RefreshAndRepaint, *base, window));
+    }
     paths.push_back(std::make_unique<LibraryYuvPath>(arrival, LibraryYuvPath::Mode::RefreshOnly));
     paths.push_back(std::make_unique<LibraryRgbaPath>(arrival, LibraryRgbaPath::Source::Rgba8888));
     paths.push_back(std::make_unique<LibraryRgbaPath>(arrival, LibraryRgbaPath::Source::ConvertedFromYuv));
@@ -158,11 +182,63 @@ PathList makePaths(const FrameArrival& arrival)
         paths.push_back(std::make_unique<LibraryRgbaRefreshPath>(arrival, refresh));
     paths.push_back(std::make_unique<LibraryTestShowPath>(arrival));
     paths.push_back(std::make_unique<ReferencePath>(arrival));
+    // The ways of making the mipmap levels, against each other where they are read.
+    for (Mipmaps mipmaps : { Mipmaps::None, Mipmaps::GlAll, Mipmaps::GlNeeded, Mipmaps::CpuAll, Mipmaps::CpuNeeded })
+        paths.push_back(std::make_unique<ReferencePath>(arrival, mipmaps, Window::HalfFrame));
     paths.push_back(std::make_unique<RasterPath>(arrival));
     // Last: SDL keeps its own idea of the current GL context.
     paths.push_back(std::make_unique<SdlPath>(SdlPath::Mode::UpdateCopyPresent));
     paths.push_back(std::make_unique<SdlPath>(SdlPath::Mode::UpdateOnly));
     return paths;
+}
+
+// The wall of each library in turn, round after round, so that the load of
+// the machine hits both alike.
+QString wallText(const LibraryApi* base, double seconds, int rounds)
+{
+    std::vector<const LibraryApi*> apis{ &LibraryApi::linked() };
+    if (base)
+        apis.push_back(base);
+    FrameRing ring(QSize(640, 360), 32u << 20);
+    std::vector<WallRun::Result> results(apis.size());
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t at = 0; at < apis.size(); ++at)
+            results[at] += WallRun::run(*apis[at], ring, seconds);
+
+    const int count = WallRun::columns * WallRun::rows;
+    QString text = QStringLiteral("Wall: %1 widgets in a %2x%3 grid in one 1920x1080 window, 640x360 YUV frames at %4 "
+                                  "fps each (%5 frames/s pushed), %6 rounds of %7 s:\n")
+                       .arg(count)
+                       .arg(WallRun::columns)
+                       .arg(WallRun::rows)
+                       .arg(WallRun::framesPerSecond)
+                       .arg(count * WallRun::framesPerSecond)
+                       .arg(rounds)
+                       .arg(seconds);
+    // Per frame shown: under load the timer falls behind, by different amounts in different rounds.
+    const auto cpuPerFrame = [](const WallRun::Result& result) {
+        return result.framesShown ? result.cpuSeconds / result.framesShown : 0;
+    };
+    for (std::size_t at = 0; at < apis.size(); ++at) {
+        const WallRun::Result& result = results[at];
+        text += QStringLiteral("  %1: %2 frames/s shown of %3 pushed, process CPU %4 cores (%5 ms per frame shown)\n")
+                    .arg(apis[at]->name, -13)
+                    .arg(result.shownPerSecond(), 0, 'f', 1)
+                    .arg(result.seconds > 0 ? result.framesPushed / result.seconds : 0, 0, 'f', 1)
+                    .arg(result.cpuLoad(), 0, 'f', 2)
+                    .arg(1000 * cpuPerFrame(result), 0, 'f', 2);
+    }
+    if (apis.size() == 2 && cpuPerFrame(results[1]) > 0) {
+        const double cpuRatio = cpuPerFrame(results[0]) / cpuPerFrame(results[1]);
+        const bool allShown = results[0].shownPerSecond() >= 0.98 * count * WallRun::framesPerSecond;
+        text += QStringLiteral("Targets on the wall:\n  library CPU / base library CPU, per frame shown: %1 (target <= 1.25) %2\n"
+                               "  library shows all %4 frames/s (within 2%): %3\n")
+                    .arg(cpuRatio, 0, 'f', 3)
+                    .arg(cpuRatio <= 1.25 ? QStringLiteral("MET") : QStringLiteral("MISSED"))
+                    .arg(allShown ? QStringLiteral("MET") : QStringLiteral("MISSED"))
+                    .arg(count * WallRun::framesPerSecond);
+    }
+    return text;
 }
 
 } // namespace
@@ -192,11 +268,22 @@ int main(int argc, char* argv[])
         allocations = AllocationCheck::run(allocationSize, options->frames, arrival);
         std::printf("%s\n", qPrintable(allocationText(*allocations, allocationSize, options->frames)));
     }
-    if (!options->timing)
+    if (allocations && !options->timing)
         return allocations->hookSelfTest == 2 ? 0 : 1;
 
-    const ResultTable table =
-        BenchRunner(options->frames, options->rounds, ringBytes()).run(options->sizes, [&] { return makePaths(arrival); });
+    std::optional<LibraryApi> base;
+    if (!options->baseLibrary.isEmpty()) {
+        base = LibraryApi::load(options->baseLibrary, QString::fromLatin1(PathNames::baseLibrary));
+        if (!base)
+            return 1;
+    }
+    if (!options->timing) {
+        std::printf("%s", qPrintable(wallText(base ? &*base : nullptr, options->wallSeconds, options->rounds)));
+        return 0;
+    }
+    const ResultTable table = BenchRunner(options->frames, options->rounds, ringBytes()).run(options->sizes, [&] {
+        return makePaths(arrival, base ? &*base : nullptr);
+    });
     std::printf("%s\n", qPrintable(table.text()));
     std::printf("Evidence that frames reached the window:\n");
     for (const ResultTable::Row& row : table.rows())
@@ -209,6 +296,9 @@ int main(int argc, char* argv[])
                                                           allocations && size == allocationSize ? &*allocations
                                                                                                 : nullptr)));
     }
+
+    if (options->wallSeconds > 0)
+        std::printf("\n%s", qPrintable(wallText(base ? &*base : nullptr, options->wallSeconds, options->rounds)));
 
     QDir().mkpath(options->outDir);
     const QString csv = QDir(options->outDir).filePath(QStringLiteral("frame_cost.csv"));

@@ -1,6 +1,7 @@
 // frame_hashes: one SHA-256 of the widget's framebuffer per kind of frame,
-// shown through the exported functions alone. Built on two versions of the
-// library, equal lines mean the pictures are byte-identical.
+// shown through the exported functions alone, at the widget's own size and
+// magnified. Built on two versions of the library, equal lines mean the
+// pictures are byte-identical.
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <QApplication>
@@ -125,5 +126,27 @@ int main(int argc, char* argv[])
         }
         destroyOpenGLWidget(widget);
     }
+
+    // Magnified: frames smaller than the widget, on both paths.
+    const QSize widgetSize(1280, 720);
+    QWidget* widget = createOpenGLWidget(nullptr);
+    widget->resize(widgetSize);
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget))
+        return 1;
+    for (QSize size : { QSize(333, 199), QSize(1278, 718) }) {
+        const auto print = [&](const char* what) {
+            std::printf("%4dx%-4d in %dx%d, %-26s %s\n", size.width(), size.height(), widgetSize.width(),
+                        widgetSize.height(), what, framebufferHash(widget).constData());
+        };
+        Image_YUV420P frame = noiseFrame(size, seed++);
+        refreshYUV420Image(widget, &frame);
+        print("YUV 4:2:0");
+        std::vector<uchar> memory;
+        QImage image = noiseImage(size, QImage::Format_RGBA8888, size.width() * 4, memory, seed++);
+        refreshRGBAImage(widget, image);
+        print("RGBA8888");
+    }
+    destroyOpenGLWidget(widget);
     return 0;
 }

@@ -61,6 +61,23 @@ std::unique_ptr<QWidget> showInWindow(QWidget* widget, QSize size)
     return window;
 }
 
+::testing::AssertionResult movedWithANewContext(QWidget* widget, QWidget& otherWindow, QSize size)
+{
+    auto* gl = static_cast<QOpenGLWidget*>(widget);
+    const QOpenGLContext* firstContext = gl->context();
+    otherWindow.resize(size);
+    otherWindow.show();
+    if (!QTest::qWaitForWindowExposed(&otherWindow))
+        return ::testing::AssertionFailure() << "the other window was not exposed";
+    widget->setParent(&otherWindow);
+    widget->resize(size);
+    widget->show();
+    processEvents();
+    if (!gl->context() || gl->context() == firstContext)
+        return ::testing::AssertionFailure() << "Qt did not re-create the context; nothing to test";
+    return ::testing::AssertionSuccess();
+}
+
 QImage grab(QWidget* widget)
 {
     processEvents();

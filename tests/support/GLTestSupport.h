@@ -38,6 +38,10 @@ private:
 // waits until it is exposed, by which time the widget has initialised GL.
 std::unique_ptr<QWidget> showInWindow(QWidget* widget, QSize size);
 
+// Moves a shown widget into `otherWindow`, at `size`, as a host reparenting
+// it would; fails unless Qt replaced the widget's context.
+::testing::AssertionResult movedWithANewContext(QWidget* widget, QWidget& otherWindow, QSize size);
+
 // What the widget shows, as QOpenGLWidget::grabFramebuffer() reads it.
 QImage grab(QWidget* widget);
 
