@@ -61,7 +61,6 @@ private:
         double aspectRatio = 0.0;
     };
 
-    QString contextProblem() const;
     void step();
     bool takeFromMailbox();
     void dropPending();

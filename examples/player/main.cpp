@@ -4,6 +4,7 @@
 #include "DecodeWorker.h"
 #include "FileSource.h"
 #include "FrameMailbox.h"
+#include "OpenGlCheck.h"
 #include "PlaybackController.h"
 #include "PlayerOptions.h"
 #include "PlayerWindow.h"
@@ -77,6 +78,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    if (const QString shortfall = probeOpenGl(); !shortfall.isEmpty())
+        return reportError(shortfall, playbackError);
     if (!source)
         source = std::make_unique<TestPatternSource>(options.patternSize, patternFramesPerSecond);
 
