@@ -12,6 +12,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+// As in ffplay and mpv.
+constexpr double shortSeekSeconds = 10.0;
+constexpr double longSeekSeconds = 60.0;
+
+} // namespace
+
 PlayerWindow::PlayerWindow(QWidget* parent)
     : QWidget(parent)
     , m_video(qobject_cast<QOpenGLWidget*>(createOpenGLWidget(this)))
@@ -57,13 +65,6 @@ bool PlayerWindow::saveScreenshot(const QString& path) const
     painter.end();
     return shot.save(path, "PNG");
 }
-
-namespace {
-
-constexpr double shortSeekSeconds = 10.0;
-constexpr double longSeekSeconds = 60.0;
-
-} // namespace
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event)
 {
