@@ -150,4 +150,24 @@ const PictureCase pictureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Player, PictureChoiceTest, testing::ValuesIn(pictureCases),
                          [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
+// A raw H.264 stream has no timestamps to seek by: a seek key leaves it
+// playing (less the pictures already made), where a seek that fails in
+// FFmpeg would have left it at its end.
+TEST(UnseekableSourceTest, PlaysOnWhereItIs)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = maker.make(QStringLiteral("raw.h264"),
+                                    lavfiInput(QStringLiteral("testsrc2=s=320x240:r=25:d=3"))
+                                        + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                                    &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const InteractiveRun run = runPlayerWith(playToTheEnd(clip), {{1000, keys(QStringLiteral("Right"))}});
+    ASSERT_FALSE(run.result.crashed);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
+    EXPECT_GE(statsValue(run.result.standardOutput, QStringLiteral("frames")), 70) << run.result.standardOutput.toStdString();
+    EXPECT_GE(run.millisecondsShown, 2500);
+}
+
 } // namespace
