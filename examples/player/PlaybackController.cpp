@@ -73,19 +73,27 @@ void PlaybackController::togglePause()
 {
     if (m_pacer.isPaused()) {
         m_pacer.resume();
+        Q_EMIT pausedChanged(false);
         step();
         return;
     }
-    m_pacer.pause();
-    m_timer.stop();
+    pause();
 }
 
 void PlaybackController::stepFrame()
 {
-    m_pacer.pause();
-    m_timer.stop();
+    pause();
     m_showNextAtOnce = true;
     step();
+}
+
+void PlaybackController::pause()
+{
+    m_timer.stop();
+    if (m_pacer.isPaused())
+        return;
+    m_pacer.pause();
+    Q_EMIT pausedChanged(true);
 }
 
 void PlaybackController::seekBy(double seconds)

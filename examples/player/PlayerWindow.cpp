@@ -26,7 +26,7 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     , m_videoArea(new AspectRatioContainer(m_video, this))
     , m_status(new QLabel(this))
 {
-    setWindowTitle(QStringLiteral("OpenGLWidget player"));
+    setPaused(false);
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,6 +48,12 @@ PlayerWindow::~PlayerWindow()
 void PlayerWindow::setStatus(const QString& text)
 {
     m_status->setText(text);
+}
+
+void PlayerWindow::setPaused(bool paused)
+{
+    // The title says it, as the picture stays and the status line keeps its last figures.
+    setWindowTitle(paused ? QStringLiteral("OpenGLWidget player (paused)") : QStringLiteral("OpenGLWidget player"));
 }
 
 void PlayerWindow::setAspectRatio(double widthOverHeight)

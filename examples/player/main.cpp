@@ -98,6 +98,7 @@ int main(int argc, char* argv[])
     QObject::connect(&controller, &PlaybackController::started, &window, [&] { worker.start(); });
     QObject::connect(&controller, &PlaybackController::statsUpdated, &window, showStatus);
     QObject::connect(&controller, &PlaybackController::aspectRatioChanged, &window, &PlayerWindow::setAspectRatio);
+    QObject::connect(&controller, &PlaybackController::pausedChanged, &window, &PlayerWindow::setPaused);
     QObject::connect(&window, &PlayerWindow::togglePathRequested, &controller, [&] {
         worker.setPathChoice(controller.path() == PushPath::Yuv420 ? PathChoice::Rgba : PathChoice::Yuv420);
     });

@@ -62,7 +62,7 @@ class PauseTest : public testing::TestWithParam<const char*>
 };
 
 // Paused for 2 s of a 3 s clip: the clock stops, so nothing is late and
-// nothing is dropped, and the clip ends 2 s later.
+// nothing is dropped, and the clip ends 2 s later. The title says it is paused.
 TEST_P(PauseTest, StopsTheClockAndDropsNothing)
 {
     ClipMaker maker;
@@ -70,13 +70,19 @@ TEST_P(PauseTest, StopsTheClockAndDropsNothing)
     const QString clip = makeMovingClip(maker, 3, &error);
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
     const QString key = QLatin1String(GetParam());
-    const InteractiveRun run = runPlayerWith(playToTheEnd(clip), {{500, keys(key)}, {2000, keys(key)}});
+    const QStringList title{QStringLiteral("getwindowname"), QStringLiteral("WINDOW")};
+    const InteractiveRun run =
+        runPlayerWith(playToTheEnd(clip), {{500, keys(key)}, {300, title}, {1700, keys(key)}, {300, title}});
     ASSERT_FALSE(run.result.crashed);
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString& stats = run.result.standardOutput;
     EXPECT_EQ(statsValue(stats, QStringLiteral("frames")), 75) << stats.toStdString();
     EXPECT_EQ(statsValue(stats, QStringLiteral("dropped")), 0) << stats.toStdString();
     EXPECT_GE(run.millisecondsShown, 4500);
+    // The picture stays, so the title says so.
+    ASSERT_EQ(run.actionOutputs.size(), 4);
+    EXPECT_TRUE(run.actionOutputs[1].contains(QLatin1String("paused"))) << run.actionOutputs[1].toStdString();
+    EXPECT_FALSE(run.actionOutputs[3].contains(QLatin1String("paused"))) << run.actionOutputs[3].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, PauseTest, testing::Values("space", "p"));
