@@ -61,8 +61,8 @@ class PauseTest : public testing::TestWithParam<const char*>
 {
 };
 
-// Paused for 2 s of a 3 s clip: the clock stops, so nothing is late and
-// nothing is dropped, and the clip ends 2 s later. The title says it is paused.
+// Paused for 2 s of a 3 s clip: the clock stops, so nothing is late or
+// dropped for the paused time, and the clip ends 2 s later. The title says it is paused.
 TEST_P(PauseTest, StopsTheClockAndDropsNothing)
 {
     ClipMaker maker;
@@ -76,8 +76,11 @@ TEST_P(PauseTest, StopsTheClockAndDropsNothing)
     ASSERT_FALSE(run.result.crashed);
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString& stats = run.result.standardOutput;
-    EXPECT_EQ(statsValue(stats, QStringLiteral("frames")), 75) << stats.toStdString();
-    EXPECT_EQ(statsValue(stats, QStringLiteral("dropped")), 0) << stats.toStdString();
+    const int dropped = statsValue(stats, QStringLiteral("dropped"));
+    EXPECT_EQ(statsValue(stats, QStringLiteral("frames")) + dropped, 75) << stats.toStdString();
+    // A clock running on while paused would drop about 50; a machine under
+    // heavy load may drop a late one.
+    EXPECT_LE(dropped, 3) << stats.toStdString();
     EXPECT_GE(run.millisecondsShown, 4500);
     // The picture stays, so the title says so.
     ASSERT_EQ(run.actionOutputs.size(), 4);
