@@ -45,7 +45,7 @@ TEST(HiddenWindowTest, PlaybackKeepsTheClockWhileTheWindowIsUnmapped)
     const InteractiveRun run = runPlayerWith(
         playToTheEnd(clip), {{2500, {QStringLiteral("windowunmap"), QStringLiteral("WINDOW")}},
                              {3000, {QStringLiteral("windowmap"), QStringLiteral("WINDOW")}}});
-    ASSERT_FALSE(run.result.crashed);
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString& stats = run.result.standardOutput;
     const int shown = statsValue(stats, QStringLiteral("frames"));
@@ -73,7 +73,7 @@ TEST_P(PauseTest, StopsTheClockAndDropsNothing)
     const QStringList title{QStringLiteral("getwindowname"), QStringLiteral("WINDOW")};
     const InteractiveRun run =
         runPlayerWith(playToTheEnd(clip), {{500, keys(key)}, {300, title}, {1700, keys(key)}, {300, title}});
-    ASSERT_FALSE(run.result.crashed);
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString& stats = run.result.standardOutput;
     const int dropped = statsValue(stats, QStringLiteral("dropped"));
@@ -136,7 +136,7 @@ TEST_P(PictureChoiceTest, ShowsThePictureOfTheNewPositionAtOnce)
         {clip, QStringLiteral("--frames"), QString::number(pictureCase.framesShown), QStringLiteral("--screenshot"),
          shot},
         actions);
-    ASSERT_FALSE(run.result.crashed);
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     // Before the second picture of the clip would have been due.
     EXPECT_LT(run.millisecondsShown, (greyPictureSeconds - 1) * 1000);
@@ -173,7 +173,7 @@ TEST(UnseekableSourceTest, PlaysOnWhereItIs)
                                     &error);
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
     const InteractiveRun run = runPlayerWith(playToTheEnd(clip), {{1000, keys(QStringLiteral("Right"))}});
-    ASSERT_FALSE(run.result.crashed);
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     EXPECT_GE(statsValue(run.result.standardOutput, QStringLiteral("frames")), 70) << run.result.standardOutput.toStdString();
     EXPECT_GE(run.millisecondsShown, 2500);

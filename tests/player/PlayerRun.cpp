@@ -42,10 +42,10 @@ ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
         process.kill();
         process.waitForFinished();
         result.crashed = true;
-        return result;
+    } else {
+        result.crashed = process.exitStatus() != QProcess::NormalExit;
+        result.exitCode = process.exitCode();
     }
-    result.crashed = process.exitStatus() != QProcess::NormalExit;
-    result.exitCode = process.exitCode();
     result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
     result.standardError = QString::fromUtf8(process.readAllStandardError());
     return result;
@@ -107,6 +107,7 @@ InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserActio
     const PrivateDisplay display;
     if (!display.isUp()) {
         run.result.crashed = true;
+        run.result.standardError = QStringLiteral("Xvfb did not start");
         return run;
     }
     QProcess process;
