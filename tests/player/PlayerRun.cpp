@@ -58,6 +58,9 @@ class PrivateDisplay
 public:
     PrivateDisplay()
     {
+        // Its warnings (xkbcomp's, on every keymap change) would fill an unread
+        // pipe and stop the server.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start(QStringLiteral(XVFB_EXECUTABLE),
                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("1920x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
