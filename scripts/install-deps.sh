@@ -11,7 +11,7 @@ packages=(
     xvfb xauth libgl1-mesa-dri libgl1-mesa-dev mesa-utils
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     libsdl2-dev libyuv-dev
-    clang libclang-rt-14-dev valgrind
+    clang libclang-rt-14-dev valgrind xdotool
 )
 for version in ${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}; do
     case "$version" in

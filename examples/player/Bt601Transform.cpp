@@ -40,6 +40,50 @@ uint8_t toSample(int32_t fixed)
     return uint8_t(std::clamp(fixed >> fractionBits, 0, 255));
 }
 
+// The row loops below are the player's hot path. The x86-64 baseline (SSE2)
+// has no 32-bit vector multiply, which leaves the compiler emulating it; an
+// AVX2 copy of each, chosen when the program loads on a processor that has
+// AVX2, takes a fraction of the time (bench_player_convert).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VECTOR_CLONES
+#endif
+
+VECTOR_CLONES void chromaSamples(const uint8_t* __restrict u, const uint8_t* __restrict v, int width,
+                                 uint8_t* __restrict targetU, uint8_t* __restrict targetV, int32_t uToU,
+                                 int32_t vToU, int32_t uToV, int32_t vToV)
+{
+    for (int x = 0; x < width; ++x) {
+        const int32_t cb = u[x] - 128;
+        const int32_t cr = v[x] - 128;
+        targetU[x] = toSample(neutralChroma + half + uToU * cb + vToU * cr);
+        targetV[x] = toSample(neutralChroma + half + uToV * cb + vToV * cr);
+    }
+}
+
+// Both pixels of a 2x2 block get their chroma sample's shift; written in
+// pairs so that the loop needs no division.
+VECTOR_CLONES void lumaShifts(const uint8_t* __restrict u, const uint8_t* __restrict v, int lumaWidth,
+                              int32_t* __restrict shift, int32_t uToLuma, int32_t vToLuma)
+{
+    const int pairs = lumaWidth / 2;
+    for (int x = 0; x < pairs; ++x) {
+        const int32_t blockShift = uToLuma * (u[x] - 128) + vToLuma * (v[x] - 128);
+        shift[2 * x] = blockShift;
+        shift[2 * x + 1] = blockShift;
+    }
+    if (lumaWidth % 2 != 0)
+        shift[lumaWidth - 1] = uToLuma * (u[pairs] - 128) + vToLuma * (v[pairs] - 128);
+}
+
+VECTOR_CLONES void lumaSamples(const uint8_t* __restrict y, const int32_t* __restrict shift,
+                               uint8_t* __restrict target, int width, int32_t scale, int32_t offset)
+{
+    for (int x = 0; x < width; ++x)
+        target[x] = toSample(offset + scale * y[x] + shift[x]);
+}
+
 } // namespace
 
 bool lumaWeights(AVColorSpace colorspace, double* kr, double* kb)
@@ -93,20 +137,13 @@ Bt601Transform::Bt601Transform(double kr, double kb, bool fullRange)
 void Bt601Transform::chromaRow(const uint8_t* u, const uint8_t* v, int chromaWidth, uint8_t* targetU,
                                uint8_t* targetV, int32_t* lumaShift, int lumaWidth) const
 {
-    for (int x = 0; x < chromaWidth; ++x) {
-        const int32_t cb = u[x] - 128;
-        const int32_t cr = v[x] - 128;
-        targetU[x] = toSample(neutralChroma + half + m_uToU * cb + m_vToU * cr);
-        targetV[x] = toSample(neutralChroma + half + m_uToV * cb + m_vToV * cr);
-    }
+    chromaSamples(u, v, chromaWidth, targetU, targetV, m_uToU, m_vToU, m_uToV, m_vToV);
     if (m_uToLuma == 0 && m_vToLuma == 0)
         return; // a BT.601 source: the shift stays as the caller zeroed it
-    for (int x = 0; x < lumaWidth; ++x)
-        lumaShift[x] = m_uToLuma * (u[x / 2] - 128) + m_vToLuma * (v[x / 2] - 128);
+    lumaShifts(u, v, lumaWidth, lumaShift, m_uToLuma, m_vToLuma);
 }
 
 void Bt601Transform::lumaRow(const uint8_t* y, const int32_t* lumaShift, uint8_t* target, int width) const
 {
-    for (int x = 0; x < width; ++x)
-        target[x] = toSample(m_lumaOffset + m_lumaScale * y[x] + lumaShift[x]);
+    lumaSamples(y, lumaShift, target, width, m_lumaScale, m_lumaOffset);
 }

@@ -1,7 +1,5 @@
 #include "DecodeWorker.h"
 
-#include "FrameRotation.h"
-
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -12,9 +10,8 @@ extern "C" {
 
 namespace {
 
-// One conversion thread cannot turn a 4K picture in a frame's time; bands over
-// the cores can (BandRunner's choice: one per core, up to a few).
-constexpr int oneBandPerCore = 0;
+// As many bands as the process's ThreadBudget gives a picture of its size.
+constexpr int budgetedBands = 0;
 
 double displayAspectRatio(const SourceFrame& source)
 {
@@ -28,7 +25,7 @@ double displayAspectRatio(const SourceFrame& source)
 DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlayerOptions& options)
     : m_source(source)
     , m_mailbox(mailbox)
-    , m_converter(oneBandPerCore)
+    , m_converter(budgetedBands)
     , m_pathChoice(options.path)
     , m_loop(options.loop)
 {
@@ -95,15 +92,8 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
 {
     QElapsedTimer timer;
     timer.start();
-    if (!m_converter.convert(*source.picture, m_pathChoice.load(), frame.picture)) {
+    if (!m_converter.convert(*source.picture, m_pathChoice.load(), frame.picture, source.clockwiseRotation)) {
         error = m_converter.errorString();
-        return false;
-    }
-    if (!rotateClockwise(frame.picture, source.clockwiseRotation)) {
-        error = QStringLiteral("cannot turn a %1x%2 picture by %3 degrees")
-                    .arg(source.picture->width)
-                    .arg(source.picture->height)
-                    .arg(source.clockwiseRotation);
         return false;
     }
     frame.convertNanoseconds = timer.nsecsElapsed();

@@ -1,5 +1,7 @@
 #include "FileSource.h"
 
+#include "ThreadBudget.h"
+
 extern "C" {
 #include <libavutil/display.h>
 }
@@ -84,9 +86,11 @@ bool FileSource::openStream()
     if (!m_decoder)
         return fail(QStringLiteral("out of memory"));
     result = avcodec_parameters_to_context(m_decoder.get(), stream->codecpar);
-    // One decoding thread per core, across frames and within them: a single
-    // thread cannot keep up with 1080p60 H.264.
-    m_decoder->thread_count = 0;
+    // Threads across frames and within them, as many as the process's budget
+    // gives a picture of this size: a single thread cannot keep up with
+    // 1080p60 H.264, and more than needed only cost hand-offs.
+    m_decoder->thread_count =
+        ThreadBudget::process().decoderThreads(QSize(stream->codecpar->width, stream->codecpar->height));
     m_decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (result >= 0)
         result = avcodec_open2(m_decoder.get(), codec, nullptr);

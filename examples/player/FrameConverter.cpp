@@ -1,6 +1,9 @@
 #include "FrameConverter.h"
 
+#include "FrameRotation.h"
 #include "PaddedLayout.h"
+#include "ThreadBudget.h"
+#include "TightYuv420.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -8,59 +11,16 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
-namespace {
-
-// Tight Y, U and V planes of `size` in pool buffers, with FFmpeg's rounded-up
-// chroma size for odd sizes, ready to be written.
-struct TightYuv420
-{
-    Image_YUV420P frame;
-    uint8_t* planes[3];
-    int widths[3];
-    int heights[3];
-
-    TightYuv420(BufferPool& pool, QSize size)
-    {
-        frame.width = size.width();
-        frame.height = size.height();
-        QByteArray* const targets[] = {&frame.yData, &frame.uData, &frame.vData};
-        for (int plane = 0; plane < 3; ++plane) {
-            widths[plane] = plane == 0 ? size.width() : (size.width() + 1) / 2;
-            heights[plane] = plane == 0 ? size.height() : (size.height() + 1) / 2;
-            const BufferPool::Buffer buffer = pool.take(qsizetype(widths[plane]) * heights[plane]);
-            planes[plane] = buffer.data;
-            *targets[plane] = buffer.bytes;
-        }
-    }
-
-    void copyFrom(const uint8_t* const sources[], const int lineSizes[])
-    {
-        for (int plane = 0; plane < 3; ++plane) {
-            for (int row = 0; row < heights[plane]; ++row)
-                std::memcpy(planes[plane] + qsizetype(row) * widths[plane],
-                            sources[plane] + qsizetype(row) * lineSizes[plane], size_t(widths[plane]));
-        }
-    }
-};
-
-void releaseBuffer(void* buffer)
-{
-    delete static_cast<QByteArray*>(buffer);
-}
-
-} // namespace
-
-FrameConverter::FrameConverter(int bandThreads, int scalerThreads)
-    : m_bands(bandThreads)
+FrameConverter::FrameConverter(int bands, int scalerThreads)
+    : m_bandCount(bands)
     , m_yuvScaler(scalerThreads)
     , m_rgbaScaler(scalerThreads)
 {
 }
 
-bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out)
+bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out, int clockwiseRotation)
 {
     m_error.clear();
     // Let go of out's former buffers first, so that they can be reused at once
@@ -93,6 +53,11 @@ bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedF
         return false;
     out.path = pushPathOf(route);
     out.route = routeName(route);
+    if (!rotateClockwise(out, clockwiseRotation, m_pool))
+        return fail(QStringLiteral("cannot turn a %1x%2 picture by %3 degrees")
+                        .arg(frame.width)
+                        .arg(frame.height)
+                        .arg(clockwiseRotation));
     return true;
 }
 
@@ -107,18 +72,26 @@ void FrameConverter::transformYuv420(const AVFrame& frame, ConvertedFrame& out)
 {
     TightYuv420 target(m_pool, QSize(frame.width, frame.height));
     const Bt601Transform& transform = transformFor(frame);
+    const int bands = m_bandCount > 0 ? m_bandCount : ThreadBudget::process().conversionBands(target.size());
+    // Each band's luma shifts, kept from frame to frame. Zeroed when made:
+    // a BT.601 source leaves them so.
+    if (int(m_lumaShifts.size()) < bands)
+        m_lumaShifts.resize(size_t(bands));
+    for (std::vector<int32_t>& shifts : m_lumaShifts) {
+        if (shifts.size() < size_t(frame.width))
+            shifts.assign(size_t(frame.width), 0);
+    }
     // A band of chroma rows and the luma rows of its 2x2 blocks.
-    m_bands.run(target.heights[1], 1, [&](int firstChromaRow, int endChromaRow) {
-        std::vector<int32_t> lumaShift(size_t(frame.width));
+    m_bands.run(bands, target.heights[1], 1, [&](int band, int firstChromaRow, int endChromaRow) {
+        int32_t* const lumaShift = m_lumaShifts[size_t(band)].data();
         for (int chromaRow = firstChromaRow; chromaRow < endChromaRow; ++chromaRow) {
             transform.chromaRow(frame.data[1] + qsizetype(chromaRow) * frame.linesize[1],
                                 frame.data[2] + qsizetype(chromaRow) * frame.linesize[2], target.widths[1],
                                 target.planes[1] + qsizetype(chromaRow) * target.widths[1],
-                                target.planes[2] + qsizetype(chromaRow) * target.widths[2], lumaShift.data(),
-                                frame.width);
+                                target.planes[2] + qsizetype(chromaRow) * target.widths[2], lumaShift, frame.width);
             const int endRow = std::min(2 * chromaRow + 2, frame.height);
             for (int row = 2 * chromaRow; row < endRow; ++row)
-                transform.lumaRow(frame.data[0] + qsizetype(row) * frame.linesize[0], lumaShift.data(),
+                transform.lumaRow(frame.data[0] + qsizetype(row) * frame.linesize[0], lumaShift,
                                   target.planes[0] + qsizetype(row) * frame.width, frame.width);
         }
     });
@@ -133,6 +106,8 @@ const Bt601Transform& FrameConverter::transformFor(const AVFrame& frame)
         double kb = 0;
         lumaWeights(frame.colorspace, &kr, &kb);
         m_transform = std::make_unique<Bt601Transform>(kr, kb, fullRange);
+        // A BT.601 source relies on zero shifts; another matrix left its own.
+        m_lumaShifts.clear();
         m_transformColorspace = frame.colorspace;
         m_transformFullRange = fullRange;
     }
@@ -163,15 +138,12 @@ bool FrameConverter::swscaleToRgba(const AVFrame& frame, ConvertedFrame& out)
     PaddedLayout layout;
     if (!layout.compute(AV_PIX_FMT_RGBA, size))
         return fail(QStringLiteral("cannot lay out a %1x%2 RGBA picture").arg(size.width()).arg(size.height()));
-    const BufferPool::Buffer buffer = m_pool.take(layout.bufferSize());
-    uint8_t* planes[4];
-    layout.planesIn(buffer.data, planes);
+    const BufferPool::Image target = m_pool.takeImage(layout, size, QImage::Format_RGBA8888);
+    uint8_t* planes[4] = {target.bits, nullptr, nullptr, nullptr};
     if (!m_rgbaScaler.scale(frame, size, AV_PIX_FMT_RGBA, planes, layout.lineSizes()))
         return fail(QStringLiteral("cannot convert a picture to RGBA"));
-    // The image keeps the padded lines (the widget takes any bytesPerLine) and
-    // holds the buffer until its last copy is gone.
-    out.rgba = QImage(static_cast<const uchar*>(planes[0]), size.width(), size.height(), layout.lineSizes()[0], QImage::Format_RGBA8888,
-                      releaseBuffer, new QByteArray(buffer.bytes));
+    // The image keeps the padded lines: the widget takes any bytesPerLine.
+    out.rgba = target.image;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // Turns decoded pictures of any pixel format and row padding into what the
 // widget takes, by the cheapest correct route for the path asked for. Frames
@@ -20,15 +21,16 @@
 class FrameConverter
 {
 public:
-    // How many threads share a picture: `bandThreads` for the converter's own
-    // routes, `scalerThreads` for swscale's. Measured with bench_player_convert
-    // at 1080p: swscale's 29 ms took 9 ms on four threads, while the own routes
-    // (2 to 3 ms) gained a third at best and, with the machine busy with other
-    // work, took up to three times as long.
-    explicit FrameConverter(int bandThreads = 1, int scalerThreads = 4);
+    // How many threads share a picture: `bands` for the converter's own
+    // routes (0: as many as the process's ThreadBudget gives a picture of the
+    // frame's size), `scalerThreads` for swscale's. Measured with
+    // bench_player_convert at 1080p: swscale's 29 ms took 9 ms on four threads.
+    explicit FrameConverter(int bands = 1, int scalerThreads = 4);
 
-    // False when the picture cannot be converted; errorString() says why.
-    bool convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out);
+    // Converts `frame` and turns it clockwise by `clockwiseRotation` degrees
+    // (0, 90, 180 or 270). False when the picture cannot be converted;
+    // errorString() says why.
+    bool convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out, int clockwiseRotation = 0);
     QString errorString() const { return m_error; }
 
 private:
@@ -41,7 +43,9 @@ private:
     bool fail(const QString& message);
 
     BufferPool m_pool;
+    int m_bandCount;
     BandRunner m_bands;
+    std::vector<std::vector<int32_t>> m_lumaShifts; // one row's worth per band
     std::unique_ptr<Bt601Transform> m_transform;
     AVColorSpace m_transformColorspace = AVCOL_SPC_NB;
     bool m_transformFullRange = false;

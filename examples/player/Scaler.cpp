@@ -4,6 +4,7 @@
 #include "FfmpegSupport.h"
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -21,6 +22,7 @@ bool Scaler::Setup::operator==(const Setup& other) const
 Scaler::~Scaler()
 {
     sws_freeContext(m_context);
+    av_buffer_unref(&m_placeholder);
 }
 
 Scaler::Setup Scaler::setupFor(const AVFrame& frame, QSize targetSize, AVPixelFormat targetFormat)
@@ -81,17 +83,26 @@ bool Scaler::scale(const AVFrame& frame, QSize targetSize, AVPixelFormat targetF
     if ((!m_context || !(setup == m_setup)) && !rebuild(setup))
         return false;
     // Only sws_scale_frame() shares the work between swscale's threads. The
-    // target frame wraps the caller's planes; swscale does not free them.
-    FramePtr targetFrame(av_frame_alloc());
-    if (!targetFrame)
-        return false;
-    targetFrame->format = targetFormat;
-    targetFrame->width = targetSize.width();
-    targetFrame->height = targetSize.height();
-    for (int plane = 0; plane < 4 && target[plane]; ++plane) {
-        targetFrame->data[plane] = target[plane];
-        targetFrame->linesize[plane] = stride[plane];
+    // target frame wraps the caller's planes; it is kept, with a placeholder
+    // buffer that frees nothing (swscale only asks that one is there), so
+    // that a picture costs no allocation of ours.
+    if (!m_target) {
+        m_target.reset(av_frame_alloc());
+        m_placeholder = av_buffer_create(m_placeholderByte, 1, [](void*, uint8_t*) {}, nullptr, 0);
+        if (!m_target || !m_placeholder)
+            return false;
     }
-    targetFrame->buf[0] = av_buffer_create(target[0], 1, [](void*, uint8_t*) {}, nullptr, 0);
-    return targetFrame->buf[0] && sws_scale_frame(m_context, targetFrame.get(), &frame) >= 0;
+    AVFrame& targetFrame = *m_target;
+    targetFrame.format = targetFormat;
+    targetFrame.width = targetSize.width();
+    targetFrame.height = targetSize.height();
+    for (int plane = 0; plane < 4; ++plane) {
+        targetFrame.data[plane] = target[plane];
+        targetFrame.linesize[plane] = target[plane] ? stride[plane] : 0;
+    }
+    targetFrame.buf[0] = m_placeholder;
+    const bool scaled = sws_scale_frame(m_context, &targetFrame, &frame) >= 0;
+    // The frame never owns the placeholder: swscale took references of its own.
+    targetFrame.buf[0] = nullptr;
+    return scaled;
 }

@@ -4,11 +4,13 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "FfmpegSupport.h"
+
 #include <QSize>
 
 #include <cstdint>
 
-struct AVFrame;
+struct AVBufferRef;
 struct SwsContext;
 
 // One libswscale context, rebuilt only when the source or target changes.
@@ -47,6 +49,9 @@ private:
     bool rebuild(const Setup& setup);
 
     SwsContext* m_context = nullptr;
+    FramePtr m_target;
+    AVBufferRef* m_placeholder = nullptr;
+    uint8_t m_placeholderByte[1] = {};
     int m_threads;
     Setup m_setup;
 };

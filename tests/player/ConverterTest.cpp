@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QTransform>
 
 #include <vector>
 
@@ -180,6 +181,7 @@ struct OwnershipCase
     const char* matrix;
     const char* range;
     PathChoice choice;
+    int clockwiseRotation;
 };
 
 class BufferOwnershipTest : public testing::TestWithParam<OwnershipCase>
@@ -220,35 +222,39 @@ const void* firstByte(const ConvertedFrame& frame)
 
 // A frame handed on (to a mailbox, to the widget) keeps its pixels while the
 // converter makes the next ones; one nobody holds any more is written again
-// instead of a new one being allocated.
+// instead of a new one being allocated, turned pictures included.
 TEST_P(BufferOwnershipTest, HeldFramesStayIntactAndReleasedBuffersAreReused)
 {
+    const OwnershipCase& source = GetParam();
     FrameConverter converter;
     ConvertedFrame frame;
-    ASSERT_TRUE(converter.convert(m_clip.picture(), GetParam().choice, frame));
+    ASSERT_TRUE(converter.convert(m_clip.picture(), source.choice, frame, source.clockwiseRotation));
     const ConvertedFrame held = frame;
     const QByteArray heldContents = contents(held);
 
     QString error;
     ASSERT_TRUE(m_clip.next(&error)) << error.toStdString();
-    ASSERT_TRUE(converter.convert(m_clip.picture(), GetParam().choice, frame));
+    ASSERT_TRUE(converter.convert(m_clip.picture(), source.choice, frame, source.clockwiseRotation));
     EXPECT_NE(firstByte(frame), firstByte(held));
     const void* const unheld = firstByte(frame);
     for (int picture = 2; picture < 4; ++picture) {
         ASSERT_TRUE(m_clip.next(&error)) << error.toStdString();
-        ASSERT_TRUE(converter.convert(m_clip.picture(), GetParam().choice, frame));
+        ASSERT_TRUE(converter.convert(m_clip.picture(), source.choice, frame, source.clockwiseRotation));
         EXPECT_EQ(firstByte(frame), unheld) << "picture " << picture << " did not reuse the released buffer";
-        EXPECT_EQ(compareWithReference(frame, m_clip.reference(), colourTolerance), QString());
+        const QImage upright = m_clip.reference().transformed(QTransform().rotate(source.clockwiseRotation));
+        EXPECT_EQ(compareWithReference(frame, upright, colourTolerance), QString());
     }
     EXPECT_TRUE(contents(held) == heldContents) << "a held frame was written into";
 }
 
 const OwnershipCase ownershipCases[] = {
-    {"YuvCopy", "bt601", "pc", PathChoice::Auto},
-    {"YuvRange", "bt601", "tv", PathChoice::Auto},
-    {"YuvMatrix", "bt709", "tv", PathChoice::Auto},
-    {"YuvSwscale", "bt709", "tv", PathChoice::Yuv420},
-    {"RgbaSwscale", "bt709", "tv", PathChoice::Rgba},
+    {"YuvCopy", "bt601", "pc", PathChoice::Auto, 0},
+    {"YuvRange", "bt601", "tv", PathChoice::Auto, 0},
+    {"YuvMatrix", "bt709", "tv", PathChoice::Auto, 0},
+    {"YuvSwscale", "bt709", "tv", PathChoice::Yuv420, 0},
+    {"RgbaSwscale", "bt709", "tv", PathChoice::Rgba, 0},
+    {"YuvMatrixTurned", "bt709", "tv", PathChoice::Auto, 90},
+    {"RgbaSwscaleTurned", "bt709", "tv", PathChoice::Rgba, 270},
 };
 INSTANTIATE_TEST_SUITE_P(Converter, BufferOwnershipTest, testing::ValuesIn(ownershipCases),
                          [](const testing::TestParamInfo<OwnershipCase>& info) { return std::string(info.param.name); });
@@ -294,5 +300,28 @@ const ThreadsCase threadsCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Converter, ConverterThreadsTest, testing::ValuesIn(threadsCases),
                          [](const testing::TestParamInfo<ThreadsCase>& info) { return std::string(info.param.name); });
+
+// The converter keeps its working rows from picture to picture: a BT.601
+// picture after a BT.709 one (a new file, a splice) must not take on what the
+// BT.709 one left in them.
+TEST(ConverterSourceChangeTest, ABt601PictureAfterABt709OneIsConvertedAsBt601)
+{
+    const QSize size(320, 180);
+    ClipMaker maker;
+    ReferenceClip bt709;
+    ReferenceClip bt601;
+    QString error;
+    ASSERT_TRUE(makeGradientClip(maker, bt709, size, "yuv420p", "bt709", "tv", "ffv1", &error)) << error.toStdString();
+    ClipMaker otherMaker;
+    ASSERT_TRUE(makeGradientClip(otherMaker, bt601, size, "yuv420p", "bt601", "tv", "ffv1", &error))
+        << error.toStdString();
+    FrameConverter converter;
+    ConvertedFrame frame;
+    ASSERT_TRUE(converter.convert(bt709.picture(), PathChoice::Auto, frame));
+    ASSERT_EQ(frame.route, QLatin1String("yuv matrix"));
+    ASSERT_TRUE(converter.convert(bt601.picture(), PathChoice::Auto, frame));
+    ASSERT_EQ(frame.route, QLatin1String("yuv range"));
+    EXPECT_EQ(compareWithReference(frame, bt601.reference(), colourTolerance), QString());
+}
 
 } // namespace
