@@ -12,13 +12,21 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+// As in ffplay and mpv.
+constexpr double shortSeekSeconds = 10.0;
+constexpr double longSeekSeconds = 60.0;
+
+} // namespace
+
 PlayerWindow::PlayerWindow(QWidget* parent)
     : QWidget(parent)
     , m_video(qobject_cast<QOpenGLWidget*>(createOpenGLWidget(this)))
     , m_videoArea(new AspectRatioContainer(m_video, this))
     , m_status(new QLabel(this))
 {
-    setWindowTitle(QStringLiteral("OpenGLWidget player"));
+    setPaused(false);
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,6 +50,12 @@ void PlayerWindow::setStatus(const QString& text)
     m_status->setText(text);
 }
 
+void PlayerWindow::setPaused(bool paused)
+{
+    // The title says it, as the picture stays and the status line keeps its last figures.
+    setWindowTitle(paused ? QStringLiteral("OpenGLWidget player (paused)") : QStringLiteral("OpenGLWidget player"));
+}
+
 void PlayerWindow::setAspectRatio(double widthOverHeight)
 {
     m_videoArea->setAspectRatio(widthOverHeight);
@@ -57,13 +71,6 @@ bool PlayerWindow::saveScreenshot(const QString& path) const
     painter.end();
     return shot.save(path, "PNG");
 }
-
-namespace {
-
-constexpr double shortSeekSeconds = 10.0;
-constexpr double longSeekSeconds = 60.0;
-
-} // namespace
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event)
 {

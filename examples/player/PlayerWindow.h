@@ -24,6 +24,7 @@ public:
     QOpenGLWidget* video() const { return m_video; }
     void setStatus(const QString& text);
     void setAspectRatio(double widthOverHeight);
+    void setPaused(bool paused);
     // The video area as it is on screen, bars included, as PNG.
     bool saveScreenshot(const QString& path) const;
 

@@ -4,6 +4,7 @@
 #include "DecodeWorker.h"
 #include "FileSource.h"
 #include "FrameMailbox.h"
+#include "OpenGlCheck.h"
 #include "PlaybackController.h"
 #include "PlayerOptions.h"
 #include "PlayerWindow.h"
@@ -77,6 +78,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    if (const QString shortfall = probeOpenGl(); !shortfall.isEmpty())
+        return reportError(shortfall, playbackError);
     if (!source)
         source = std::make_unique<TestPatternSource>(options.patternSize, patternFramesPerSecond);
 
@@ -95,6 +98,7 @@ int main(int argc, char* argv[])
     QObject::connect(&controller, &PlaybackController::started, &window, [&] { worker.start(); });
     QObject::connect(&controller, &PlaybackController::statsUpdated, &window, showStatus);
     QObject::connect(&controller, &PlaybackController::aspectRatioChanged, &window, &PlayerWindow::setAspectRatio);
+    QObject::connect(&controller, &PlaybackController::pausedChanged, &window, &PlayerWindow::setPaused);
     QObject::connect(&window, &PlayerWindow::togglePathRequested, &controller, [&] {
         worker.setPathChoice(controller.path() == PushPath::Yuv420 ? PathChoice::Rgba : PathChoice::Yuv420);
     });
