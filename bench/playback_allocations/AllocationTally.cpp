@@ -20,13 +20,6 @@
 #include <execinfo.h>
 #include <link.h>
 
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-}
-
 namespace {
 
 enum Origin { Player, PlayerThroughQt, Library, Qt, Ffmpeg, GLDriver, Other, OriginCount };
@@ -111,7 +104,7 @@ void classify()
         backtrace_symbols_fd(frames + asker - 1, 2, 2);
 }
 
-inline void note()
+inline void noteAllocation()
 {
     if (inside)
         return;
@@ -148,46 +141,4 @@ struct Report
 
 } // namespace
 
-extern "C" {
-
-void* malloc(std::size_t size)
-{
-    note();
-    return __libc_malloc(size);
-}
-
-void* calloc(std::size_t count, std::size_t size)
-{
-    note();
-    return __libc_calloc(count, size);
-}
-
-void* realloc(void* pointer, std::size_t size)
-{
-    note();
-    return __libc_realloc(pointer, size);
-}
-
-void* memalign(std::size_t alignment, std::size_t size)
-{
-    note();
-    return __libc_memalign(alignment, size);
-}
-
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    note();
-    return __libc_memalign(alignment, size);
-}
-
-int posix_memalign(void** out, std::size_t alignment, std::size_t size)
-{
-    note();
-    void* pointer = __libc_memalign(alignment, size);
-    if (!pointer)
-        return ENOMEM;
-    *out = pointer;
-    return 0;
-}
-
-} // extern "C"
+#include "AllocatorEntryPoints.inc"

@@ -223,11 +223,13 @@ bool FileSource::rewind()
 
 bool FileSource::seek(double seconds)
 {
+    // Raw elementary streams have no timestamps to seek by (no start time),
+    // and a failed seek in them leaves the demuxer at their end.
     const AVStream& stream = *m_format->streams[m_streamIndex];
-    int64_t target = std::llround(seconds / av_q2d(m_timeBase));
+    if (stream.start_time == AV_NOPTS_VALUE)
+        return true;
     // There is no key frame before the first picture to seek back to.
-    if (stream.start_time != AV_NOPTS_VALUE)
-        target = std::max(target, stream.start_time);
+    const int64_t target = std::max(int64_t(std::llround(seconds / av_q2d(m_timeBase))), stream.start_time);
     if (av_seek_frame(m_format.get(), m_streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
         return true;
     avcodec_flush_buffers(m_decoder.get());

@@ -1,5 +1,6 @@
 #include "FramePacer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,8 +11,12 @@ constexpr double maxLateMilliseconds = 500.0;
 // Timestamps further than this many frame durations from the previous
 // picture's, either way, are a discontinuity (a splice, a concatenated
 // recording, the 33-bit PTS wrap, a live source restarting), not a time to
-// wait for or to catch up with.
+// wait for or to catch up with...
 constexpr double jumpFrameDurations = 4.0;
+// ...and further than this: a nominal frame rate far above the real one (as
+// some containers report) must not make every picture a jump, and short
+// stills in variable-rate video are held.
+constexpr double minJumpSeconds = 0.25;
 
 qint64 nanosecondsOf(double seconds)
 {
@@ -101,5 +106,5 @@ void FramePacer::anchor(double seconds, qint64 clockNanoseconds)
 
 bool FramePacer::jumpsFromLast(double seconds) const
 {
-    return std::abs(seconds - m_scheduledSeconds) > jumpFrameDurations * m_scheduledDuration;
+    return std::abs(seconds - m_scheduledSeconds) > std::max(jumpFrameDurations * m_scheduledDuration, minJumpSeconds);
 }

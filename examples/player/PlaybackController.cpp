@@ -1,13 +1,11 @@
 #include "PlaybackController.h"
 
 #include "FrameSource.h"
+#include "OpenGlCheck.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
-#include <QGuiApplication>
-#include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QSurfaceFormat>
 
 #include <algorithm>
 #include <utility>
@@ -55,17 +53,13 @@ PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* vid
 
 void PlaybackController::start()
 {
-    if (!m_video->isValid()) {
-        if (m_sinceStart.elapsed() < maxContextWaitMilliseconds) {
-            QTimer::singleShot(readinessPollMilliseconds, this, &PlaybackController::start);
-            return;
-        }
-        finish(QStringLiteral("no OpenGL context: Qt could not create one on the '%1' platform")
-                   .arg(QGuiApplication::platformName()));
+    if (!m_video->isValid() && m_sinceStart.elapsed() < maxContextWaitMilliseconds) {
+        QTimer::singleShot(readinessPollMilliseconds, this, &PlaybackController::start);
         return;
     }
-    if (const QString problem = contextProblem(); !problem.isEmpty()) {
-        finish(problem);
+    if (const QString shortfall = openGlShortfall(m_video->isValid() ? m_video->context() : nullptr);
+        !shortfall.isEmpty()) {
+        finish(shortfall);
         return;
     }
     m_started = true;
@@ -73,34 +67,31 @@ void PlaybackController::start()
     step();
 }
 
-// The library draws nothing without OpenGL 3.3 core and says so only in its log.
-QString PlaybackController::contextProblem() const
-{
-    const QSurfaceFormat format = m_video->context()->format();
-    if (format.version() >= qMakePair(3, 3))
-        return {};
-    return QStringLiteral("OpenGL 3.3 core is not available: the driver offers OpenGL %1.%2")
-        .arg(format.majorVersion())
-        .arg(format.minorVersion());
-}
-
 void PlaybackController::togglePause()
 {
     if (m_pacer.isPaused()) {
         m_pacer.resume();
+        Q_EMIT pausedChanged(false);
         step();
         return;
     }
-    m_pacer.pause();
-    m_timer.stop();
+    pause();
 }
 
 void PlaybackController::stepFrame()
 {
-    m_pacer.pause();
-    m_timer.stop();
+    pause();
     m_showNextAtOnce = true;
     step();
+}
+
+void PlaybackController::pause()
+{
+    m_timer.stop();
+    if (m_pacer.isPaused())
+        return;
+    m_pacer.pause();
+    Q_EMIT pausedChanged(true);
 }
 
 void PlaybackController::seekBy(double seconds)

@@ -55,6 +55,7 @@ Q_SIGNALS:
     // The widget is ready: pictures made from now on can be shown.
     void started();
     void statsUpdated();
+    void pausedChanged(bool paused);
     // The display shape of the pictures changed (width over height).
     void aspectRatioChanged(double widthOverHeight);
     // Playback stopped: at the end (a seek may go on from there), after the
@@ -70,7 +71,7 @@ private:
         double aspectRatio = 0.0;
     };
 
-    QString contextProblem() const;
+    void pause();
     void step();
     bool takeFromMailbox();
     bool isBehindNewerLivePicture() const;

@@ -7,13 +7,21 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+namespace {
+
+// As in ffplay and mpv.
+constexpr double shortSeekSeconds = 10.0;
+constexpr double longSeekSeconds = 60.0;
+
+} // namespace
+
 PlayerWindow::PlayerWindow(QWidget* videoArea, QOpenGLWidget* video, QWidget* parent)
     : QWidget(parent)
     , m_video(video)
     , m_videoArea(videoArea)
     , m_status(new QLabel(this))
 {
-    setWindowTitle(QStringLiteral("OpenGLWidget player"));
+    setPaused(false);
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,17 +39,16 @@ void PlayerWindow::setStatus(const QString& text)
     m_status->setText(text);
 }
 
+void PlayerWindow::setPaused(bool paused)
+{
+    // The title says it, as the picture stays and the status line keeps its last figures.
+    setWindowTitle(paused ? QStringLiteral("OpenGLWidget player (paused)") : QStringLiteral("OpenGLWidget player"));
+}
+
 bool PlayerWindow::saveScreenshot(const QString& path) const
 {
     return screenshotOf(m_videoArea, {m_video}).save(path, "PNG");
 }
-
-namespace {
-
-constexpr double shortSeekSeconds = 10.0;
-constexpr double longSeekSeconds = 60.0;
-
-} // namespace
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event)
 {

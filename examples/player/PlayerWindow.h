@@ -21,6 +21,7 @@ public:
     QOpenGLWidget* video() const { return m_video; }
 
     void setStatus(const QString& text);
+    void setPaused(bool paused);
     // The video area as it is on screen, bars included, as PNG.
     bool saveScreenshot(const QString& path) const;
 

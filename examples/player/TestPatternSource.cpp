@@ -1,12 +1,11 @@
 #include "TestPatternSource.h"
 
-#include <cmath>
-
 #include <QColor>
 #include <QFont>
 #include <QPainter>
 
 #include <array>
+#include <cmath>
 
 namespace {
 

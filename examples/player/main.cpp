@@ -4,6 +4,7 @@
 // or as RGBA.
 #include "FileSource.h"
 #include "NetworkSource.h"
+#include "OpenGlCheck.h"
 #include "PlayerOptions.h"
 #include "PlayerWindow.h"
 #include "PresentScheduler.h"
@@ -103,6 +104,7 @@ int playOne(Tile& tile, const PlayerOptions& options)
     QObject::connect(&window, &PlayerWindow::pauseToggleRequested, &controller, &PlaybackController::togglePause);
     QObject::connect(&window, &PlayerWindow::stepRequested, &controller, &PlaybackController::stepFrame);
     QObject::connect(&window, &PlayerWindow::seekRequested, &controller, &PlaybackController::seekBy);
+    QObject::connect(&controller, &PlaybackController::pausedChanged, &window, &PlayerWindow::setPaused);
     QObject::connect(&tile, &Tile::finished, &window, [&](const QString& error) {
         if (!error.isEmpty()) {
             QApplication::exit(reportError(error, playbackError));
@@ -260,6 +262,9 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // Without a usable OpenGL there is nothing to show: say so before any window opens.
+    if (const QString shortfall = probeOpenGl(); !shortfall.isEmpty())
+        return reportError(shortfall, playbackError);
     if (sources.empty())
         sources.push_back(std::make_unique<TestPatternSource>(options.patternSize, patternFramesPerSecond));
 

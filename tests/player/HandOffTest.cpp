@@ -60,6 +60,49 @@ TEST(FrameMailboxTest, ClosingReleasesAWorkerWaitingForRoom)
     EXPECT_FALSE(mailbox.post(frameAt(2), false));
 }
 
+// A seek lets go of what was made for the old position: the picture in the
+// slot, and one the worker posts after the request but made before it.
+TEST(FrameMailboxTest, ASeekLetsGoOfPicturesOfTheOldPosition)
+{
+    FrameMailbox mailbox;
+    ASSERT_TRUE(mailbox.post(frameAt(1), false));
+    mailbox.requestSeek(30.0);
+    EXPECT_FALSE(mailbox.hasFrame());
+    EXPECT_TRUE(mailbox.post(frameAt(2), true)); // made before the worker saw the request
+    EXPECT_FALSE(mailbox.hasFrame());
+
+    const auto request = mailbox.takeSeekRequest();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->seconds, 30.0);
+    EXPECT_FALSE(mailbox.takeSeekRequest().has_value());
+    TimedFrame sought = frameAt(30);
+    sought.seekCount = request->seekCount;
+    ASSERT_TRUE(mailbox.post(sought, true));
+    TimedFrame taken;
+    ASSERT_TRUE(mailbox.take(taken));
+    EXPECT_EQ(taken.presentationSeconds, 30.0);
+    EXPECT_EQ(mailbox.takeReplacedCount(), 0);
+}
+
+// At the end of the stream the worker waits for a seek back, which undoes the end.
+TEST(FrameMailboxTest, ASeekFromTheEndPlaysOn)
+{
+    FrameMailbox mailbox;
+    mailbox.endStream({});
+    QString error;
+    ASSERT_TRUE(mailbox.hasEnded(&error));
+    auto waiting = std::async(std::launch::async, [&] { return mailbox.waitForSeekRequest(); });
+    mailbox.requestSeek(0.0);
+    EXPECT_TRUE(waiting.get());
+    EXPECT_FALSE(mailbox.hasEnded(&error));
+
+    mailbox.endStream({});
+    ASSERT_TRUE(mailbox.takeSeekRequest().has_value());
+    auto released = std::async(std::launch::async, [&] { return mailbox.waitForSeekRequest(); });
+    mailbox.close();
+    EXPECT_FALSE(released.get());
+}
+
 // Space, Y and R set the worker's choice; the pictures already converted
 // (the one in the slot, the one being made) keep the old path, all later ones
 // take the new one.

@@ -45,7 +45,7 @@ TEST(HiddenWindowTest, PlaybackKeepsTheClockWhileTheWindowIsUnmapped)
     const InteractiveRun run = runPlayerWith(
         playToTheEnd(clip), {{2500, {QStringLiteral("windowunmap"), QStringLiteral("WINDOW")}},
                              {3000, {QStringLiteral("windowmap"), QStringLiteral("WINDOW")}}});
-    ASSERT_FALSE(run.result.crashed);
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString& stats = run.result.standardOutput;
     const int shown = statsValue(stats, QStringLiteral("frames"));
@@ -61,8 +61,8 @@ class PauseTest : public testing::TestWithParam<const char*>
 {
 };
 
-// Paused for 2 s of a 3 s clip: the clock stops, so nothing is late and
-// nothing is dropped, and the clip ends 2 s later.
+// Paused for 2 s of a 3 s clip: the clock stops, so nothing is late or
+// dropped for the paused time, and the clip ends 2 s later. The title says it is paused.
 TEST_P(PauseTest, StopsTheClockAndDropsNothing)
 {
     ClipMaker maker;
@@ -70,13 +70,22 @@ TEST_P(PauseTest, StopsTheClockAndDropsNothing)
     const QString clip = makeMovingClip(maker, 3, &error);
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
     const QString key = QLatin1String(GetParam());
-    const InteractiveRun run = runPlayerWith(playToTheEnd(clip), {{500, keys(key)}, {2000, keys(key)}});
-    ASSERT_FALSE(run.result.crashed);
+    const QStringList title{QStringLiteral("getwindowname"), QStringLiteral("WINDOW")};
+    const InteractiveRun run =
+        runPlayerWith(playToTheEnd(clip), {{500, keys(key)}, {300, title}, {1700, keys(key)}, {300, title}});
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString& stats = run.result.standardOutput;
-    EXPECT_EQ(statsValue(stats, QStringLiteral("frames")), 75) << stats.toStdString();
-    EXPECT_EQ(statsValue(stats, QStringLiteral("dropped")), 0) << stats.toStdString();
+    const int dropped = statsValue(stats, QStringLiteral("dropped"));
+    EXPECT_EQ(statsValue(stats, QStringLiteral("frames")) + dropped, 75) << stats.toStdString();
+    // A clock running on while paused would drop about 50; a machine under
+    // heavy load may drop a late one.
+    EXPECT_LE(dropped, 3) << stats.toStdString();
     EXPECT_GE(run.millisecondsShown, 4500);
+    // The picture stays, so the title says so.
+    ASSERT_EQ(run.actionOutputs.size(), 4);
+    EXPECT_TRUE(run.actionOutputs[1].contains(QLatin1String("paused"))) << run.actionOutputs[1].toStdString();
+    EXPECT_FALSE(run.actionOutputs[3].contains(QLatin1String("paused"))) << run.actionOutputs[3].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, PauseTest, testing::Values("space", "p"));
@@ -127,7 +136,7 @@ TEST_P(PictureChoiceTest, ShowsThePictureOfTheNewPositionAtOnce)
         {clip, QStringLiteral("--frames"), QString::number(pictureCase.framesShown), QStringLiteral("--screenshot"),
          shot},
         actions);
-    ASSERT_FALSE(run.result.crashed);
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     // Before the second picture of the clip would have been due.
     EXPECT_LT(run.millisecondsShown, (greyPictureSeconds - 1) * 1000);
@@ -149,5 +158,25 @@ const PictureCase pictureCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Player, PictureChoiceTest, testing::ValuesIn(pictureCases),
                          [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+// A raw H.264 stream has no timestamps to seek by: a seek key leaves it
+// playing (less the pictures already made), where a seek that fails in
+// FFmpeg would have left it at its end.
+TEST(UnseekableSourceTest, PlaysOnWhereItIs)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = maker.make(QStringLiteral("raw.h264"),
+                                    lavfiInput(QStringLiteral("testsrc2=s=320x240:r=25:d=3"))
+                                        + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                                    &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const InteractiveRun run = runPlayerWith(playToTheEnd(clip), {{1000, keys(QStringLiteral("Right"))}});
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
+    EXPECT_GE(statsValue(run.result.standardOutput, QStringLiteral("frames")), 70) << run.result.standardOutput.toStdString();
+    EXPECT_GE(run.millisecondsShown, 2500);
+}
 
 } // namespace

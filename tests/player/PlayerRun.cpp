@@ -47,10 +47,10 @@ ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
         process.kill();
         process.waitForFinished();
         result.crashed = true;
-        return result;
+    } else {
+        result.crashed = process.exitStatus() != QProcess::NormalExit;
+        result.exitCode = process.exitCode();
     }
-    result.crashed = process.exitStatus() != QProcess::NormalExit;
-    result.exitCode = process.exitCode();
     result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
     result.standardError = QString::fromUtf8(process.readAllStandardError());
     return result;
@@ -63,6 +63,9 @@ class PrivateDisplay
 public:
     PrivateDisplay()
     {
+        // Its warnings (xkbcomp's, on every keymap change) would fill an unread
+        // pipe and stop the server.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start(QStringLiteral(XVFB_EXECUTABLE),
                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("1920x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -112,6 +115,7 @@ InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserActio
     const PrivateDisplay display;
     if (!display.isUp()) {
         run.result.crashed = true;
+        run.result.standardError = QStringLiteral("Xvfb did not start");
         return run;
     }
     QProcess process;
