@@ -68,7 +68,10 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
     }
 
     TextureStorage::Uploader().upload(texture, QOpenGLTexture::RGBA, pixels.data, pixels.rowLength, 4);
-    TextureSwizzle::present(texture, pixels.bytes);
+    // Rebuilt storage starts from GL's identity swizzle. Setting the mask
+    // again when nothing changed still costs Mesa an allocation at every draw.
+    if (resized || pixels.bytes != m_textureBytes)
+        TextureSwizzle::present(texture, pixels.bytes);
     m_textureBytes = pixels.bytes;
 
     printGLerror("ShaderRect::refreshFrame");
