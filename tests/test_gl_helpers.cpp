@@ -7,23 +7,35 @@
 #include <QOpenGLTexture>
 
 // QOpenGLContext::create() on a context that exists destroys it first, which
-// deletes its function tables while the object lives on; the table
-// remembered from before must not be handed out afterwards.
+// deletes its function tables while the object lives on; the table fetched
+// before must not be handed out afterwards, also when a handler of
+// aboutToBeDestroyed (as the widget's, which reads its textures back) fetches
+// it while the context goes.
 TEST(CurrentGL33, ATableIsForgottenWhenItsContextIsCreatedAgain)
 {
-    OffscreenGL gl;
-    ASSERT_TRUE(gl.isValid());
-    ASSERT_NE(currentGL33(), nullptr);
+    for (bool fetchWhileGoing : { false, true }) {
+        SCOPED_TRACE(fetchWhileGoing ? "fetched while the context goes" : "not fetched while it goes");
+        OffscreenGL gl;
+        ASSERT_TRUE(gl.isValid());
+        ASSERT_NE(currentGL33(), nullptr);
+        QOpenGLFunctions_3_3_Core* fetchedWhileGoing = nullptr;
+        if (fetchWhileGoing)
+            QObject::connect(gl.context(), &QOpenGLContext::aboutToBeDestroyed,
+                             [&] { fetchedWhileGoing = currentGL33(); });
 
-    ASSERT_TRUE(gl.context()->create());
-    gl.makeCurrent();
-    QOpenGLFunctions_3_3_Core* table = currentGL33();
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table, gl33Of(gl.context())) << "the table of the destroyed context was handed out";
-    GLint major = 0;
-    table->glGetIntegerv(GL_MAJOR_VERSION, &major);
-    EXPECT_GE(major, 3);
-    EXPECT_EQ(gl.drainErrors(), 0);
+        ASSERT_TRUE(gl.context()->create());
+        if (fetchWhileGoing) {
+            EXPECT_NE(fetchedWhileGoing, nullptr);
+        }
+        gl.makeCurrent();
+        QOpenGLFunctions_3_3_Core* table = currentGL33();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table, gl33Of(gl.context())) << "the table of the destroyed context was handed out";
+        GLint major = 0;
+        table->glGetIntegerv(GL_MAJOR_VERSION, &major);
+        EXPECT_GE(major, 3);
+        EXPECT_EQ(gl.drainErrors(), 0);
+    }
 }
 
 TEST(TextureReadback, ANullDestinationIsRefusedBeforeGLWritesIntoIt)
