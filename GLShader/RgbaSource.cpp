@@ -124,10 +124,13 @@ constexpr quint32 rgba8888AlphaBits = 0x000000ffu;
 // which becomes vector code; stops after the first row that is not opaque.
 bool isOpaque(const QImage& image, quint32 alphaBits)
 {
-    for (int y = 0; y < image.height(); ++y) {
+    // Out of the loops: calls into Qt there would keep them scalar.
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* line = image.constScanLine(y);
         quint32 allPixels = 0xffffffffu;
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             allPixels &= qFromUnaligned<quint32>(line + bytesPerPixel * x);
         if ((allPixels & alphaBits) != alphaBits)
             return false;
