@@ -15,10 +15,11 @@ TEST(CurrentGL33, ATableIsForgottenWhenItsContextIsCreatedAgain)
 {
     for (bool fetchWhileGoing : { false, true }) {
         SCOPED_TRACE(fetchWhileGoing ? "fetched while the context goes" : "not fetched while it goes");
+        // Outlives the context, whose deletion runs the handler once more.
+        QOpenGLFunctions_3_3_Core* fetchedWhileGoing = nullptr;
         OffscreenGL gl;
         ASSERT_TRUE(gl.isValid());
         ASSERT_NE(currentGL33(), nullptr);
-        QOpenGLFunctions_3_3_Core* fetchedWhileGoing = nullptr;
         if (fetchWhileGoing)
             QObject::connect(gl.context(), &QOpenGLContext::aboutToBeDestroyed,
                              [&] { fetchedWhileGoing = currentGL33(); });
