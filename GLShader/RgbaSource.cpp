@@ -109,33 +109,18 @@ void premultipliedRgba8888Row(const uchar* source, uchar* target, int width)
     }
 }
 
-// The bits of a native 32-bit word of each premultiplied format that hold
-// alpha: ARGB32_Premultiplied is 0xAARRGGBB words, RGBA8888_Premultiplied
-// R, G, B, A bytes.
-constexpr quint32 argb32AlphaBits = 0xff000000u;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr quint32 rgba8888AlphaBits = 0xff000000u;
-#else
-constexpr quint32 rgba8888AlphaBits = 0x000000ffu;
-#endif
+using RowConversion = void (*)(const uchar* source, uchar* target, int width);
 
-// Whether every pixel has all `alphaBits` set: an opaque premultiplied image
-// holds the very bytes of its straight counterpart. One read of the rows,
-// which becomes vector code; stops after the first row that is not opaque.
-bool isOpaque(const QImage& image, quint32 alphaBits)
+RowConversion rowConversion(QImage::Format format)
 {
-    // Out of the loops: calls into Qt there would keep them scalar.
-    const int width = image.width();
-    const int height = image.height();
-    for (int y = 0; y < height; ++y) {
-        const uchar* line = image.constScanLine(y);
-        quint32 allPixels = 0xffffffffu;
-        for (int x = 0; x < width; ++x)
-            allPixels &= qFromUnaligned<quint32>(line + bytesPerPixel * x);
-        if ((allPixels & alphaBits) != alphaBits)
-            return false;
+    switch (format) {
+    case QImage::Format_ARGB32_Premultiplied:
+        return premultipliedArgb32Row;
+    case QImage::Format_RGBA8888_Premultiplied:
+        return premultipliedRgba8888Row;
+    default:
+        return nullptr;
     }
-    return true;
 }
 
 } // namespace
@@ -156,22 +141,13 @@ bool RgbaSource::takes(QImage::Format format)
 
 RgbaSource::Pixels RgbaSource::pixels(const QImage& image)
 {
-    switch (image.format()) {
-    case QImage::Format_ARGB32_Premultiplied:
-        return unpremultiplied(image, argb32AlphaBits, QImage::Format_ARGB32, premultipliedArgb32Row);
-    case QImage::Format_RGBA8888_Premultiplied:
-        return unpremultiplied(image, rgba8888AlphaBits, QImage::Format_RGBA8888, premultipliedRgba8888Row);
-    // RGB32 and ARGB32 keep their own bytes; the sampler reorders them.
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        return asTheyAre(image, image.format());
-    default:
-        return asTheyAre(image, QImage::Format_RGBA8888);
-    }
-}
+    if (const RowConversion convertRow = rowConversion(image.format()))
+        return converted(image, convertRow);
 
-RgbaSource::Pixels RgbaSource::asTheyAre(const QImage& image, QImage::Format bytes)
-{
+    // RGB32 and ARGB32 keep their own bytes; the sampler reorders them.
+    const QImage::Format format = image.format();
+    const QImage::Format bytes =
+        format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ? format : QImage::Format_RGBA8888;
     // GL counts a row stride in whole pixels, as a GLint; a stride that is
     // not one is repacked, which a QImage over foreign memory is the only way
     // to get (Qt 6's 64-bit strides can also exceed a GLint).
@@ -184,17 +160,13 @@ RgbaSource::Pixels RgbaSource::asTheyAre(const QImage& image, QImage::Format byt
 }
 
 template <typename RowConversion>
-RgbaSource::Pixels RgbaSource::unpremultiplied(const QImage& image, quint32 alphaBits, QImage::Format straight,
-                                               RowConversion convertRow)
+RgbaSource::Pixels RgbaSource::converted(const QImage& image, RowConversion convertRow)
 {
     const int width = image.width();
     const qint64 rowBytes = qint64(width) * bytesPerPixel;
     const qint64 frameBytes = rowBytes * image.height();
-    // Opaque or not, before a byte of the frame is read.
     if (frameBytes > maxByteArrayBytes)
         return refused();
-    if (isOpaque(image, alphaBits))
-        return asTheyAre(image, straight);
     // Same size, same buffer: resize neither frees nor allocates then.
     m_converted.resize(int(frameBytes));
     uchar* target = reinterpret_cast<uchar*>(m_converted.data());

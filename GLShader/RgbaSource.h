@@ -6,11 +6,9 @@
 // Hands the RGBA renderer the rows to upload for a QImage of one of the
 // formats Qt itself paints into, without a conversion's allocations and
 // threads. RGBA8888, RGB32 and ARGB32 are handed over as they are, in their
-// own byte order, and so is an opaque premultiplied image, which holds the
-// bytes of its straight counterpart. Other premultiplied images go through
-// one pass into the RGBA8888 bytes their conversion to Format_RGBA8888 would
-// give, in a buffer kept from frame to frame, so a stable size costs no
-// allocation.
+// own byte order; the two premultiplied formats go through one pass into the
+// RGBA8888 bytes their conversion to Format_RGBA8888 would give, in a buffer
+// kept from frame to frame, so a stable size costs no allocation.
 class RgbaSource
 {
 public:
@@ -23,8 +21,8 @@ public:
         const void* data;
         // Row stride in pixels.
         int rowLength;
-        // The QImage format whose bytes the rows hold: RGBA8888, RGB32 or
-        // ARGB32.
+        // The QImage format whose bytes the rows hold: RGBA8888, or RGB32 and
+        // ARGB32 as the caller's image has them.
         QImage::Format bytes;
     };
 
@@ -32,9 +30,8 @@ public:
     Pixels pixels(const QImage& image);
 
 private:
-    Pixels asTheyAre(const QImage& image, QImage::Format bytes);
     template <typename RowConversion>
-    Pixels unpremultiplied(const QImage& image, quint32 alphaBits, QImage::Format straight, RowConversion convertRow);
+    Pixels converted(const QImage& image, RowConversion convertRow);
     static Pixels refused();
 
     QByteArray m_converted;

@@ -278,28 +278,24 @@ QImage textureContent(QOpenGLTexture* texture)
 }
 
 // Foreign memory of `stride` bytes a row; every component and alpha value
-// turns up, premultiplied components above their alpha among them, unless
-// the image is to be opaque.
+// turns up, premultiplied components above their alpha among them.
 struct ForeignImage
 {
-    ForeignImage(QSize size, int stride, QImage::Format format, bool opaque = false)
+    ForeignImage(QSize size, int stride, QImage::Format format)
         : memory(size_t(stride) * size.height(), 0)
-        , opaque(opaque)
     {
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x) {
                 uchar* pixel = memory.data() + y * stride + 4 * x;
                 for (int k = 0; k < 3; ++k)
                     pixel[k] = uchar(x + 85 * k + 31 * y * k);
-                // Alpha in both byte orders of a little-endian machine; also
-                // RGB32's unused byte, which only Qt's own images keep at 0xff.
-                pixel[3] = opaque ? 0xff : uchar(y * 17 + x / 16);
+                // Also RGB32's unused byte, which only Qt's own images keep at 0xff.
+                pixel[3] = uchar(y * 17 + x / 16);
             }
         image = QImage(memory.data(), size.width(), size.height(), stride, format);
     }
 
     std::vector<uchar> memory;
-    bool opaque;
     QImage image;
 };
 
@@ -340,43 +336,34 @@ TEST_F(RgbaRendererTest, QtsOwnFormatsShowWhatTheirConversionHolds)
     // 256 x 16 holds every component at 16 alphas; odd widths, and padding
     // that is and is not a whole number of pixels.
     const Shape shapes[] = { { { 256, 16 }, 0 }, { { 5, 3 }, 0 }, { { 5, 3 }, 8 }, { { 7, 4 }, 3 } };
-    // Opaque premultiplied images go up as their straight counterparts.
     for (QImage::Format format : qtsOwnFormats) {
-        for (bool opaque : { false, true }) {
-            for (const Shape& shape : shapes) {
-                SCOPED_TRACE(::testing::Message() << "format " << format << (opaque ? ", opaque, " : ", ")
-                                                  << shape.size.width() << "x" << shape.size.height()
-                                                  << " padded by " << shape.padding);
-                const ForeignImage source(shape.size, shape.size.width() * 4 + shape.padding, format, opaque);
-                // A copy first: Qt's own conversion overruns padded foreign rows.
-                const QImage expected = source.image.copy().convertToFormat(QImage::Format_RGBA8888);
-                ASSERT_TRUE(renderer.refreshFrameRGBA(source.image, 0));
-                EXPECT_TRUE(sameRgba(drawToRgba8888(renderer, shape.size), expected));
-                // Uploaded again, what the texture holds shows the same picture.
-                const QImage kept = renderer.currentFrame(0);
-                ASSERT_TRUE(renderer.refreshFrameRGBA(kept, 0));
-                EXPECT_TRUE(sameRgba(drawToRgba8888(renderer, shape.size), expected));
-            }
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(::testing::Message() << "format " << format << ", " << shape.size.width() << "x"
+                                              << shape.size.height() << " padded by " << shape.padding);
+            const ForeignImage source(shape.size, shape.size.width() * 4 + shape.padding, format);
+            // A copy first: Qt's own conversion overruns padded foreign rows.
+            const QImage expected = source.image.copy().convertToFormat(QImage::Format_RGBA8888);
+            ASSERT_TRUE(renderer.refreshFrameRGBA(source.image, 0));
+            EXPECT_TRUE(sameRgba(drawToRgba8888(renderer, shape.size), expected));
+            // Uploaded again, what the texture holds shows the same picture.
+            const QImage kept = renderer.currentFrame(0);
+            ASSERT_TRUE(renderer.refreshFrameRGBA(kept, 0));
+            EXPECT_TRUE(sameRgba(drawToRgba8888(renderer, shape.size), expected));
         }
     }
     EXPECT_TRUE(log.records().empty()) << log.dump();
 }
 
-// Each frame is presented by its own byte order's swizzle, whatever came
-// before: every ordered pair of formats, each translucent and opaque, on one
-// texture of one size.
+// Each frame is presented by its own format's swizzle, whatever came before:
+// every ordered pair of formats, on one texture of one size.
 TEST_F(RgbaRendererTest, SwitchingFormatsBetweenFramesSwitchesThePresentation)
 {
     const QSize size(6, 4);
-    std::vector<ForeignImage> sources;
-    sources.reserve(std::size(qtsOwnFormats) * 2);
-    for (QImage::Format format : qtsOwnFormats)
-        for (bool opaque : { false, true })
-            sources.emplace_back(size, size.width() * 4, format, opaque);
-    for (const ForeignImage& first : sources) {
-        for (const ForeignImage& second : sources) {
-            SCOPED_TRACE(::testing::Message() << "format " << first.image.format() << ", then "
-                                              << second.image.format() << (second.opaque ? " opaque" : ""));
+    for (QImage::Format before : qtsOwnFormats) {
+        for (QImage::Format after : qtsOwnFormats) {
+            SCOPED_TRACE(::testing::Message() << "format " << before << ", then " << after);
+            const ForeignImage first(size, size.width() * 4, before);
+            const ForeignImage second(size, size.width() * 4, after);
             ASSERT_TRUE(renderer.refreshFrameRGBA(first.image, 0));
             ASSERT_TRUE(renderer.refreshFrameRGBA(second.image, 0));
             EXPECT_TRUE(sameRgba(drawToRgba8888(renderer, size), second.image.convertToFormat(QImage::Format_RGBA8888)));
@@ -405,25 +392,15 @@ TEST_F(RgbaRendererTest, Rgb32ShowsOpaqueWhateverItsUnusedByteHolds)
     EXPECT_NEAR(qAlpha(drawToImage(renderer, size).pixel(1, 1)), 128, 1);
 }
 
-// RGB32, ARGB32 and opaque premultiplied images reach the texture as the
-// caller's bytes, with no pass of their own writing the frame again: the
-// sampler reorders them.
-TEST_F(RgbaRendererTest, ImagesThatNeedNoDivisionGoUpAsTheCallersBytes)
+// RGB32 and ARGB32 reach the texture as the caller's bytes, with no pass of
+// their own over the frame: the sampler reorders them.
+TEST_F(RgbaRendererTest, Rgb32AndArgb32GoUpAsTheCallersBytes)
 {
-    struct Case
-    {
-        QImage::Format format;
-        bool opaque;
-    };
-    const Case cases[] = { { QImage::Format_RGB32, false },
-                           { QImage::Format_ARGB32, false },
-                           { QImage::Format_ARGB32_Premultiplied, true },
-                           { QImage::Format_RGBA8888_Premultiplied, true } };
-    for (const Case& c : cases) {
+    for (QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32 }) {
         for (int padding : { 0, 8 }) {
-            SCOPED_TRACE(::testing::Message() << "format " << c.format << ", padded by " << padding);
+            SCOPED_TRACE(::testing::Message() << "format " << format << ", padded by " << padding);
             const QSize size(7, 4);
-            const ForeignImage source(size, size.width() * 4 + padding, c.format, c.opaque);
+            const ForeignImage source(size, size.width() * 4 + padding, format);
             ASSERT_TRUE(renderer.refreshFrameRGBA(source.image, 0));
             const QImage content = textureContent(texture());
             for (int y = 0; y < size.height(); ++y)
