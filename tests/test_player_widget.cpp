@@ -466,7 +466,7 @@ TEST_F(PlayerWidgetTest, MovingToAnotherWindowKeepsTheRgbaPictureOfEveryFormat)
         const QImage beforeWithAlpha = drawnWithAlpha();
 
         QWidget otherWindow;
-        ASSERT_TRUE(movedWithANewContext(shown.widget, otherWindow));
+        ASSERT_TRUE(movedWithANewContext(shown.widget, otherWindow, windowSize));
         EXPECT_TRUE(sameImage(grab(shown.widget), before));
         EXPECT_EQ(drawnWithAlpha(), beforeWithAlpha);
         EXPECT_TRUE(log.errors().empty()) << log.dump();
