@@ -1,5 +1,7 @@
 #include "RgbaSource.h"
 
+#include "ByteArrayLimit.h"
+
 #include <QtEndian>
 #include <qopengl.h>
 
@@ -66,19 +68,6 @@ constexpr quint32 rgbaWord(QRgb pixel)
 #endif
 }
 
-// RGB32 and ARGB32 to RGBA8888; RGB32's unused byte becomes 0xff, as the
-// conversion makes it.
-template <bool forceOpaque>
-void argb32Row(const uchar* source, uchar* target, int width)
-{
-    for (int x = 0; x < width; ++x) {
-        QRgb pixel = qFromUnaligned<QRgb>(source + bytesPerPixel * x);
-        if (forceOpaque)
-            pixel |= 0xff000000u;
-        qToUnaligned(rgbaWord(pixel), target + bytesPerPixel * x);
-    }
-}
-
 // ARGB32_Premultiplied to RGBA8888. An opaque row, the common case, is
 // straight already: it is reordered as ARGB32 in a vector loop that also
 // finds whether any pixel was not opaque, and only then redone with the table.
@@ -125,10 +114,6 @@ using RowConversion = void (*)(const uchar* source, uchar* target, int width);
 RowConversion rowConversion(QImage::Format format)
 {
     switch (format) {
-    case QImage::Format_RGB32:
-        return argb32Row<true>;
-    case QImage::Format_ARGB32:
-        return argb32Row<false>;
     case QImage::Format_ARGB32_Premultiplied:
         return premultipliedArgb32Row;
     case QImage::Format_RGBA8888_Premultiplied:
@@ -159,24 +144,38 @@ RgbaSource::Pixels RgbaSource::pixels(const QImage& image)
     if (const RowConversion convertRow = rowConversion(image.format()))
         return converted(image, convertRow);
 
+    // RGB32 and ARGB32 keep their own bytes; the sampler reorders them.
+    const QImage::Format format = image.format();
+    const QImage::Format bytes =
+        format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ? format : QImage::Format_RGBA8888;
     // GL counts a row stride in whole pixels, as a GLint; a stride that is
     // not one is repacked, which a QImage over foreign memory is the only way
     // to get (Qt 6's 64-bit strides can also exceed a GLint).
     const bool strideInPixels = image.bytesPerLine() % bytesPerPixel == 0
         && image.bytesPerLine() / bytesPerPixel <= std::numeric_limits<GLint>::max();
     const QImage& packed = strideInPixels ? image : (m_repacked = image.copy());
-    return { packed.constBits(), int(packed.bytesPerLine() / bytesPerPixel) };
+    if (packed.isNull())
+        return refused();
+    return { packed.constBits(), int(packed.bytesPerLine() / bytesPerPixel), bytes };
 }
 
 template <typename RowConversion>
 RgbaSource::Pixels RgbaSource::converted(const QImage& image, RowConversion convertRow)
 {
     const int width = image.width();
-    const qsizetype rowBytes = qsizetype(width) * bytesPerPixel;
+    const qint64 rowBytes = qint64(width) * bytesPerPixel;
+    const qint64 frameBytes = rowBytes * image.height();
+    if (frameBytes > maxByteArrayBytes)
+        return refused();
     // Same size, same buffer: resize neither frees nor allocates then.
-    m_converted.resize(int(rowBytes * image.height()));
+    m_converted.resize(int(frameBytes));
     uchar* target = reinterpret_cast<uchar*>(m_converted.data());
     for (int y = 0; y < image.height(); ++y, target += rowBytes)
         convertRow(image.constScanLine(y), target, width);
-    return { m_converted.constData(), width };
+    return { m_converted.constData(), width, QImage::Format_RGBA8888 };
+}
+
+RgbaSource::Pixels RgbaSource::refused()
+{
+    return { nullptr, 0, QImage::Format_Invalid };
 }

@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QImage>
 
-// Turns a QImage of one of the formats Qt itself paints into (RGBA8888,
-// RGB32, ARGB32 and the two premultiplied ones) into the RGBA8888 bytes its
-// conversion to Format_RGBA8888 would give, without that conversion's
-// allocations and threads. RGBA8888 is handed over as it is; the others go
-// through one pass into a buffer kept from frame to frame, so a stable size
-// costs no allocation.
+// Hands the RGBA renderer the rows to upload for a QImage of one of the
+// formats Qt itself paints into, without a conversion's allocations and
+// threads. RGBA8888, RGB32 and ARGB32 are handed over as they are, in their
+// own byte order; the two premultiplied formats go through one pass into the
+// RGBA8888 bytes their conversion to Format_RGBA8888 would give, in a buffer
+// kept from frame to frame, so a stable size costs no allocation.
 class RgbaSource
 {
 public:
@@ -16,10 +16,14 @@ public:
 
     struct Pixels
     {
-        // Rows of R, G, B, A bytes, each starting on a 4-byte boundary.
+        // Rows of 4-byte pixels, each starting on a 4-byte boundary; null
+        // when the frame's bytes cannot be held.
         const void* data;
         // Row stride in pixels.
         int rowLength;
+        // The QImage format whose bytes the rows hold: RGBA8888, or RGB32 and
+        // ARGB32 as the caller's image has them.
+        QImage::Format bytes;
     };
 
     // Any other format is read as RGBA8888 bytes. `image` must outlive the result.
@@ -28,6 +32,7 @@ public:
 private:
     template <typename RowConversion>
     Pixels converted(const QImage& image, RowConversion convertRow);
+    static Pixels refused();
 
     QByteArray m_converted;
     QImage m_repacked;

@@ -1,5 +1,6 @@
 #include "RgbaToYuv420.h"
 
+#include "ByteArrayLimit.h"
 #include "Logging.h"
 
 #include <QColor>
@@ -9,13 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 namespace {
-
-// A QByteArray keeps its header and a terminating null in one allocation of
-// at most INT_MAX bytes.
-constexpr qint64 kMaxPlaneBytes = std::numeric_limits<int>::max() - qint64(sizeof(QByteArrayData)) - 1;
 
 // Straight (not premultiplied) 8-bit components of one pixel.
 struct Rgb
@@ -250,7 +246,7 @@ bool convertRgbaToYuv420(const QImage& image, Image_YUV420P& yuvData)
     const int width = image.width();
     const int height = image.height();
     const qint64 ySize = qint64(width) * height;
-    if (ySize > kMaxPlaneBytes) {
+    if (ySize > maxByteArrayBytes) {
         OGW_ERROR("Image of {}x{} is too large to convert to YUV420", width, height);
         yuvData.clear();
         return false;

@@ -1,10 +1,9 @@
 #include "ShaderBase.h"
 
+#include "GLFunctions.h"
 #include "Logging.h"
 
 #include <QFile>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
@@ -132,8 +131,8 @@ bool ShaderBase::compileShader()
 int ShaderBase::createTexture(QString uniformName, int textureUnit)
 {
     GLint maxTextureUnits = 0;
-    if (QOpenGLContext* context = QOpenGLContext::currentContext())
-        context->functions()->glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &maxTextureUnits);
+    if (QOpenGLFunctions_3_3_Core* gl = currentGL33())
+        gl->glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &maxTextureUnits);
 
     if (textureUnit >= maxTextureUnits) {
         OGW_ERROR("纹理单元编号:{}已超过支持的最大单元数目:{}", textureUnit, maxTextureUnits);
@@ -216,10 +215,10 @@ void ShaderBase::useShader()
 
 void ShaderBase::printGLerror(std::string_view functionName)
 {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (!context)
+    QOpenGLFunctions_3_3_Core* gl = currentGL33();
+    if (!gl)
         return;
-    const GLenum code = context->functions()->glGetError();
+    const GLenum code = gl->glGetError();
     if (code == GL_NO_ERROR)
         return;
 

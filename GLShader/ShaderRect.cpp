@@ -4,6 +4,7 @@
 #include "Quad.h"
 #include "TextureReadback.h"
 #include "TextureStorage.h"
+#include "TextureSwizzle.h"
 
 #include <QImage>
 #include <QOpenGLTexture>
@@ -14,6 +15,7 @@ ShaderRect::ShaderRect()
     , m_EBO(0)
     , m_textureRGBAName(QStringLiteral("textureRGBA"))
     , m_mipChain(QOpenGLTexture::RGBA)
+    , m_textureBytes(QImage::Format_RGBA8888)
 {
 }
 
@@ -53,16 +55,26 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
         OGW_ERROR("错误的纹理编号:{}", textureUnit);
         return false;
     }
-    if (image.size() != m_lastSize) {
-        if (!TextureStorage::fitsMaxSize(image.width(), image.height()))
-            return false;
+    const bool resized = image.size() != m_lastSize;
+    if (resized && !TextureStorage::fitsMaxSize(image.width(), image.height()))
+        return false;
+    const RgbaSource::Pixels pixels = m_source.pixels(image);
+    if (!pixels.data) {
+        OGW_ERROR("Image of {}x{} is too large to upload", image.width(), image.height());
+        return false;
+    }
+    if (resized) {
         TextureStorage::reallocate(texture, image.width(), image.height(), QOpenGLTexture::RGBA8_UNorm);
         m_lastSize = image.size();
     }
 
-    const RgbaSource::Pixels pixels = m_source.pixels(image);
     TextureStorage::Uploader uploader;
     m_mipChain.upload(uploader, texture, static_cast<const uchar*>(pixels.data), pixels.rowLength, 4, m_viewportSize);
+    // Rebuilt storage starts from GL's identity swizzle. Setting the mask
+    // again when nothing changed still costs Mesa an allocation at every draw.
+    if (resized || pixels.bytes != m_textureBytes)
+        TextureSwizzle::present(texture, pixels.bytes);
+    m_textureBytes = pixels.bytes;
 
     printGLerror("ShaderRect::refreshFrame");
     return true;
@@ -73,7 +85,7 @@ QImage ShaderRect::currentFrame(int textureUnit) const
     QOpenGLTexture* texture = m_mapTexture.value(textureUnit).second;
     if (!texture || !m_lastSize.isValid())
         return QImage();
-    QImage frame(m_lastSize, QImage::Format_RGBA8888);
+    QImage frame(m_lastSize, m_textureBytes);
     if (!TextureReadback::readLevel0(texture, QOpenGLTexture::RGBA, frame.bits()))
         return QImage();
     return frame;

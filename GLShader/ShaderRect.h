@@ -4,13 +4,13 @@
 #include "RgbaSource.h"
 #include "ShaderBase.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
-class QImage;
-
 // Shows one RGBA frame: a single RGBA8 texture, sampled by "textureRGBA",
-// over the full-viewport quad.
+// over the full-viewport quad. RGB32 and ARGB32 rows go up in their own byte
+// order, which the texture's swizzle presents as R, G, B, A.
 class ShaderRect : public ShaderBase
 {
 public:
@@ -23,12 +23,14 @@ public:
     void drawShape() override;
 
     // Uploads `image` into the texture registered under `textureUnit`, which
-    // then holds what the image's conversion to RGBA8888 holds. Formats
+    // then shows what the image's conversion to RGBA8888 holds. Formats
     // RgbaSource does not take are read as RGBA8888 rows. Any row stride is
     // honoured.
     bool refreshFrameRGBA(const QImage& image, int textureUnit);
-    // What the texture under `textureUnit` holds now, read back as RGBA8888;
-    // null before the first frame.
+    // What the texture under `textureUnit` holds now, as an image of the
+    // format its bytes are in (RGBA8888, RGB32 or ARGB32), which uploaded
+    // again shows the same picture; null before the first frame, or when the
+    // image cannot be allocated.
     QImage currentFrame(int textureUnit) const;
     // The size in pixels the texture is drawn at, which decides the mipmap
     // levels it gets; builds those the current picture now lacks.
@@ -43,6 +45,8 @@ private:
     RgbaSource m_source;
     MipChain m_mipChain;
     QSize m_viewportSize;
+    // The QImage format whose bytes the texture holds.
+    QImage::Format m_textureBytes;
 
     friend class RendererTestAccess;
 };

@@ -1,5 +1,6 @@
 #include "ShaderYUV420.h"
 
+#include "ByteArrayLimit.h"
 #include "Logging.h"
 #include "Quad.h"
 #include "RgbaToYuv420.h"
@@ -154,7 +155,10 @@ Image_YUV420P ShaderYUV420::currentFrame() const
     frame.height = m_lastYUVSize.height();
     QByteArray* planes[] = { &frame.yData, &frame.uData, &frame.vData };
     for (int plane = 0; plane < 3; ++plane) {
-        *planes[plane] = QByteArray(textures[plane]->width() * textures[plane]->height(), Qt::Uninitialized);
+        const qint64 planeBytes = qint64(textures[plane]->width()) * textures[plane]->height();
+        if (planeBytes > maxByteArrayBytes)
+            return Image_YUV420P();
+        *planes[plane] = QByteArray(int(planeBytes), Qt::Uninitialized);
         if (!TextureReadback::readLevel0(textures[plane], QOpenGLTexture::Red, planes[plane]->data()))
             return Image_YUV420P();
     }

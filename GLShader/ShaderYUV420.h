@@ -30,7 +30,8 @@ public:
     // it; the result is the upload's. `textureUnit` is not used.
     bool refreshFrameRGBA(const QImage& image, int textureUnit);
     // What the three textures hold now, read back as a frame of the
-    // rounded-down layout; an empty frame before the first one.
+    // rounded-down layout; an empty frame before the first one, or when a
+    // plane is more than a QByteArray holds.
     Image_YUV420P currentFrame() const;
     // The size in pixels the planes are drawn at, which decides the mipmap
     // levels each gets; builds those the current picture now lacks.

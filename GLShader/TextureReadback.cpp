@@ -6,8 +6,9 @@ namespace TextureReadback {
 
 bool readLevel0(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, void* destination)
 {
+    // Without a pack buffer bound, GL writes straight through the pointer.
     QOpenGLFunctions_3_3_Core* gl = currentGL33();
-    if (!gl)
+    if (!gl || !destination)
         return false;
     GLint alignment = 4;
     GLint rowLength = 0;

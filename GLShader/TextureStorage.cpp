@@ -1,17 +1,15 @@
 #include "TextureStorage.h"
 
+#include "GLFunctions.h"
 #include "Logging.h"
-
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 
 namespace TextureStorage {
 
 bool fitsMaxSize(int width, int height)
 {
     GLint maxSize = 0;
-    if (QOpenGLContext* context = QOpenGLContext::currentContext())
-        context->functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (QOpenGLFunctions_3_3_Core* gl = currentGL33())
+        gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width > maxSize || height > maxSize) {
         OGW_ERROR("Frame size {}x{} exceeds the maximum texture size {}", width, height, maxSize);
         return false;
@@ -44,7 +42,7 @@ void reallocate(QOpenGLTexture* texture, int width, int height, QOpenGLTexture::
 // the heap, twice per upload. The parameters no upload here uses are set to
 // their defaults once per frame, so a value left by anyone cannot skew it.
 Uploader::Uploader()
-    : m_gl(QOpenGLContext::currentContext()->functions())
+    : m_gl(currentGL33())
 {
     // A bound unpack buffer would make the data pointer an offset into it.
     m_gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);

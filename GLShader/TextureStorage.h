@@ -3,9 +3,10 @@
 #include <QOpenGLTexture>
 #include <QSize>
 
-class QOpenGLFunctions;
+class QOpenGLFunctions_3_3_Core;
 
-// Storage and upload steps shared by the renderers. All act on the current context.
+// Storage and upload steps shared by the renderers. All act on the current
+// context, which offers OpenGL 3.3 core.
 namespace TextureStorage {
 
 // False, with an error record, when a width x height frame cannot be held by
@@ -42,7 +43,7 @@ public:
 private:
     void setUnpack(GLint alignment, GLint rowLength);
 
-    QOpenGLFunctions* m_gl;
+    QOpenGLFunctions_3_3_Core* m_gl;
 };
 
 } // namespace TextureStorage

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <thread>
+#include <vector>
 
 int qInitResources_resShaderCode();
 int qCleanupResources_resShaderCode();
@@ -425,6 +426,51 @@ TEST_F(PlayerWidgetTest, MovingToAnotherWindowKeepsBothPictures)
         destroyOpenGLWidget(shown.widget);
         EXPECT_TRUE(qt.messages().isEmpty()) << qt.messages().join('\n').toStdString();
         log.clear();
+    }
+}
+
+// The RGBA picture of each kind of image survives the move, alpha included:
+// RGB32 and ARGB32 are kept in their own byte order, which the new texture
+// must present as the old one did.
+TEST_F(PlayerWidgetTest, MovingToAnotherWindowKeepsTheRgbaPictureOfEveryFormat)
+{
+    struct Case
+    {
+        const char* name;
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        { "RGBA8888", QImage::Format_RGBA8888 },
+        { "RGB32, unused byte not 0xff", QImage::Format_RGB32 },
+        { "ARGB32 with alpha", QImage::Format_ARGB32 },
+        { "ARGB32_Premultiplied", QImage::Format_ARGB32_Premultiplied },
+        { "RGB888, converted", QImage::Format_RGB888 },
+    };
+    const QSize size(8, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uchar> memory(size_t(size.width()) * 4 * size.height());
+        for (size_t i = 0; i < memory.size(); ++i)
+            memory[i] = uchar(i * 37 + 11);
+        QImage image(memory.data(), size.width(), size.height(), size.width() * 4, c.format);
+        ShownWidget shown;
+        refreshRGBAImage(shown.widget, image);
+        auto* gl = static_cast<QOpenGLWidget*>(shown.widget);
+        const auto drawnWithAlpha = [&] {
+            gl->makeCurrent();
+            const QImage drawn = drawToRgba8888(*PlayerGLWidgetTestAccess::rgba(*player(shown.widget)), size);
+            gl->doneCurrent();
+            return drawn;
+        };
+        const QImage before = grab(shown.widget);
+        const QImage beforeWithAlpha = drawnWithAlpha();
+
+        QWidget otherWindow;
+        ASSERT_TRUE(movedWithANewContext(shown.widget, otherWindow, windowSize));
+        EXPECT_TRUE(sameImage(grab(shown.widget), before));
+        EXPECT_EQ(drawnWithAlpha(), beforeWithAlpha);
+        EXPECT_TRUE(log.errors().empty()) << log.dump();
+        destroyOpenGLWidget(shown.widget);
     }
 }
 

@@ -301,11 +301,33 @@ struct ForeignImage
 
 } // namespace
 
-TEST_F(RgbaRendererTest, QtsOwnFormatsFillTheTextureAsTheirConversionWould)
+// Every format RgbaSource takes, as Qt would convert it to RGBA8888.
+const QImage::Format qtsOwnFormats[] = { QImage::Format_RGBA8888, QImage::Format_RGB32, QImage::Format_ARGB32,
+                                         QImage::Format_ARGB32_Premultiplied,
+                                         QImage::Format_RGBA8888_Premultiplied };
+
+// R, G, B and A of every pixel within `tolerance`; on a mismatch names the
+// first pixel that differs.
+::testing::AssertionResult sameRgba(const QImage& shown, const QImage& expected, int tolerance = 1)
 {
-    const QImage::Format formats[] = { QImage::Format_RGBA8888, QImage::Format_RGB32, QImage::Format_ARGB32,
-                                       QImage::Format_ARGB32_Premultiplied,
-                                       QImage::Format_RGBA8888_Premultiplied };
+    if (shown.size() != expected.size() || shown.format() != QImage::Format_RGBA8888
+        || expected.format() != QImage::Format_RGBA8888)
+        return ::testing::AssertionFailure() << "not two RGBA8888 images of one size";
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            for (int k = 0; k < 4; ++k) {
+                const int seen = shown.constScanLine(y)[4 * x + k];
+                const int wanted = expected.constScanLine(y)[4 * x + k];
+                if (qAbs(seen - wanted) > tolerance)
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") byte " << k << " is "
+                                                         << seen << ", expected " << wanted;
+            }
+    return ::testing::AssertionSuccess();
+}
+
+// The picture, alpha included, is that of the image's conversion to RGBA8888.
+TEST_F(RgbaRendererTest, QtsOwnFormatsShowWhatTheirConversionHolds)
+{
     struct Shape
     {
         QSize size;
@@ -314,7 +336,7 @@ TEST_F(RgbaRendererTest, QtsOwnFormatsFillTheTextureAsTheirConversionWould)
     // 256 x 16 holds every component at 16 alphas; odd widths, and padding
     // that is and is not a whole number of pixels.
     const Shape shapes[] = { { { 256, 16 }, 0 }, { { 5, 3 }, 0 }, { { 5, 3 }, 8 }, { { 7, 4 }, 3 } };
-    for (QImage::Format format : formats) {
+    for (QImage::Format format : qtsOwnFormats) {
         for (const Shape& shape : shapes) {
             SCOPED_TRACE(::testing::Message() << "format " << format << ", " << shape.size.width() << "x"
                                               << shape.size.height() << " padded by " << shape.padding);
@@ -322,7 +344,29 @@ TEST_F(RgbaRendererTest, QtsOwnFormatsFillTheTextureAsTheirConversionWould)
             // A copy first: Qt's own conversion overruns padded foreign rows.
             const QImage expected = source.image.copy().convertToFormat(QImage::Format_RGBA8888);
             ASSERT_TRUE(renderer.refreshFrameRGBA(source.image, 0));
-            EXPECT_EQ(textureContent(texture()), expected);
+            EXPECT_TRUE(sameRgba(drawToRgba8888(renderer, shape.size), expected));
+            // Uploaded again, what the texture holds shows the same picture.
+            const QImage kept = renderer.currentFrame(0);
+            ASSERT_TRUE(renderer.refreshFrameRGBA(kept, 0));
+            EXPECT_TRUE(sameRgba(drawToRgba8888(renderer, shape.size), expected));
+        }
+    }
+    EXPECT_TRUE(log.records().empty()) << log.dump();
+}
+
+// Each frame is presented by its own format's swizzle, whatever came before:
+// every ordered pair of formats, on one texture of one size.
+TEST_F(RgbaRendererTest, SwitchingFormatsBetweenFramesSwitchesThePresentation)
+{
+    const QSize size(6, 4);
+    for (QImage::Format before : qtsOwnFormats) {
+        for (QImage::Format after : qtsOwnFormats) {
+            SCOPED_TRACE(::testing::Message() << "format " << before << ", then " << after);
+            const ForeignImage first(size, size.width() * 4, before);
+            const ForeignImage second(size, size.width() * 4, after);
+            ASSERT_TRUE(renderer.refreshFrameRGBA(first.image, 0));
+            ASSERT_TRUE(renderer.refreshFrameRGBA(second.image, 0));
+            EXPECT_TRUE(sameRgba(drawToRgba8888(renderer, size), second.image.convertToFormat(QImage::Format_RGBA8888)));
         }
     }
     EXPECT_TRUE(log.records().empty()) << log.dump();
@@ -346,4 +390,54 @@ TEST_F(RgbaRendererTest, Rgb32ShowsOpaqueWhateverItsUnusedByteHolds)
     translucent.fill(qRgba(200, 40, 10, 128));
     ASSERT_TRUE(renderer.refreshFrameRGBA(translucent, 0));
     EXPECT_NEAR(qAlpha(drawToImage(renderer, size).pixel(1, 1)), 128, 1);
+}
+
+// RGB32 and ARGB32 reach the texture as the caller's bytes, with no pass of
+// their own over the frame: the sampler reorders them.
+TEST_F(RgbaRendererTest, Rgb32AndArgb32GoUpAsTheCallersBytes)
+{
+    for (QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32 }) {
+        for (int padding : { 0, 8 }) {
+            SCOPED_TRACE(::testing::Message() << "format " << format << ", padded by " << padding);
+            const QSize size(7, 4);
+            const ForeignImage source(size, size.width() * 4 + padding, format);
+            ASSERT_TRUE(renderer.refreshFrameRGBA(source.image, 0));
+            const QImage content = textureContent(texture());
+            for (int y = 0; y < size.height(); ++y)
+                EXPECT_EQ(memcmp(content.constScanLine(y), source.image.constScanLine(y), size_t(size.width()) * 4), 0)
+                    << "row " << y;
+        }
+    }
+}
+
+// A premultiplied frame goes through a buffer of width x 4 x height bytes,
+// which no longer fits an int from about 23170 x 23170 on, within a 32768
+// texture limit (common on GPUs). The rows are mapped inaccessible, so the
+// frame must be refused before a byte of it is read or written.
+TEST(RgbaSourceSize, PremultipliedFramesBeyondWhatTheBufferHoldsAreRefusedUnread)
+{
+    struct Case
+    {
+        QSize size;
+        const char* what;
+    };
+    const Case cases[] = {
+        { { 23200, 23200 }, "2.15 GB, negative as an int" },
+        { { 32768, 32768 }, "4 GiB, 0 as an int" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int stride = c.size.width() * 4;
+        const size_t length = size_t(stride) * size_t(c.size.height());
+        void* rows = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        ASSERT_NE(rows, MAP_FAILED);
+        for (QImage::Format format : { QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888_Premultiplied }) {
+            SCOPED_TRACE(format);
+            const QImage image(static_cast<const uchar*>(rows), c.size.width(), c.size.height(), stride, format);
+            ASSERT_FALSE(image.isNull());
+            RgbaSource source;
+            EXPECT_EQ(source.pixels(image).data, nullptr);
+        }
+        munmap(rows, length);
+    }
 }

@@ -66,7 +66,7 @@ QString report(const ResultTable& table, QSize size, const AllocationCheck* allo
         out += line(QStringLiteral("%1 refresh / %2 refresh")
                         .arg(QLatin1String(format.formatName), QLatin1String(baseline.formatName)),
                     table.ratio(size, QString::fromLatin1(format.path), QString::fromLatin1(baseline.path)),
-                    premultiplied ? 2.0 : 1.2);
+                    premultiplied ? 2.0 : 1.1);
     }
     if (allocations) {
         // A refresh schedules its repaint with QWidget::update(), which posts one event.

@@ -175,7 +175,10 @@ TEST(UnseekableSourceTest, PlaysOnWhereItIs)
     const InteractiveRun run = runPlayerWith(playToTheEnd(clip), {{1000, keys(QStringLiteral("Right"))}});
     ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
-    EXPECT_GE(statsValue(run.result.standardOutput, QStringLiteral("frames")), 70) << run.result.standardOutput.toStdString();
+    // Left at its end, it would have passed over the 50 pictures after the key.
+    const QString& stats = run.result.standardOutput;
+    EXPECT_GE(statsValue(stats, QStringLiteral("frames")) + statsValue(stats, QStringLiteral("dropped")), 70)
+        << stats.toStdString();
     EXPECT_GE(run.millisecondsShown, 2500);
 }
 

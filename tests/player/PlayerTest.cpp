@@ -204,9 +204,11 @@ TEST_P(PatternTest, PlaysTheRequestedFramesAndShowsBarsAndTheMovingBox)
     expectBars(shot, pattern, 0.45);
 
     // The box, a sixth of the height, is at frame k ((w - box) k / 120, (h - box) k / 120).
+    // A loaded machine may drop pictures on the way; the last one shown is
+    // the pattern's frame after every shown and dropped one.
     const QRect shown = pictureRect(shot.size(), double(pattern.width()) / pattern.height());
     const int box = pattern.height() / 6;
-    const int last = frames - 1;
+    const int last = frames + statsValue(result.standardOutput, QStringLiteral("dropped")) - 1;
     const double boxCentreX = (pattern.width() - box) * last / 120.0 + box / 2.0;
     const double boxCentreY = (pattern.height() - box) * last / 120.0 + box / 2.0;
     const QColor seen = shot.pixelColor(shown.left() + int(boxCentreX * shown.width() / pattern.width()),

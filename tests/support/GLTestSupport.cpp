@@ -140,7 +140,12 @@ QImage solidImage(QSize size, QColor colour, QImage::Format format)
     return ::testing::AssertionSuccess();
 }
 
-QImage drawToImage(ShaderBase& renderer, QSize size)
+namespace {
+
+// Draws `renderer` into a fresh framebuffer of `size` cleared to the widget's
+// clear colour, and returns what `read` makes of it while it is bound.
+template <typename Read>
+QImage drawAndRead(ShaderBase& renderer, QSize size, Read read)
 {
     QOpenGLFramebufferObject target(size);
     target.bind();
@@ -151,9 +156,28 @@ QImage drawToImage(ShaderBase& renderer, QSize size)
     f->glClear(GL_COLOR_BUFFER_BIT);
     renderer.useShader();
     renderer.drawShape();
-    const QImage image = target.toImage();
+    const QImage image = read(target, f);
     target.release();
     return image;
+}
+
+} // namespace
+
+QImage drawToImage(ShaderBase& renderer, QSize size)
+{
+    return drawAndRead(renderer, size, [](QOpenGLFramebufferObject& target, QOpenGLFunctions*) {
+        return target.toImage();
+    });
+}
+
+QImage drawToRgba8888(ShaderBase& renderer, QSize size)
+{
+    return drawAndRead(renderer, size, [size](QOpenGLFramebufferObject&, QOpenGLFunctions* f) {
+        QImage bottomUp(size, QImage::Format_RGBA8888);
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        f->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.bits());
+        return bottomUp.mirrored();
+    });
 }
 
 namespace {

@@ -67,6 +67,9 @@ class ShaderBase;
 // Binds a fresh framebuffer of `size` in the current context, clears it to
 // the widget's clear colour, lets `renderer` bind and draw, and reads it back.
 QImage drawToImage(ShaderBase& renderer, QSize size);
+// The same drawing, read back as the framebuffer's own R, G, B, A bytes (the
+// alpha the program wrote included), top row first.
+QImage drawToRgba8888(ShaderBase& renderer, QSize size);
 
 // Tags a texture object through its debug label, so a test can tell whether
 // the object it finds later is still the same one (names may be reused).
