@@ -82,8 +82,11 @@ void DecodeWorker::run()
         }
         frame.restartsClock = std::exchange(startOfPass, false);
         frame.seekCount = seekCount;
-        // Unpaced too: every picture is shown, as fast as the GUI side takes them.
-        if (!m_mailbox.post(std::move(frame), true))
+        // A live source does not wait for the GUI: it sends in real time, and its newest picture
+        // wins. Any other waits, unpaced too: every picture is shown, as fast as the GUI takes them.
+        const bool live = m_source.isLive();
+        frame.fromLiveSource = live;
+        if (!m_mailbox.post(std::move(frame), !live))
             return;
     }
 }
@@ -100,5 +103,6 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
     frame.presentationSeconds = source.presentationSeconds;
     frame.durationSeconds = source.durationSeconds;
     frame.displayAspectRatio = displayAspectRatio(source);
+    frame.sentNanoseconds = source.sentNanoseconds;
     return true;
 }

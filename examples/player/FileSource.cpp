@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -31,12 +32,85 @@ bool isDamagedData(int errorCode)
     return errorCode == AVERROR_INVALIDDATA;
 }
 
+// A camera that does not answer within this is not there.
+constexpr int openWaitMilliseconds = 5000;
+// A stream that sends nothing for this long has stalled.
+constexpr int readWaitMilliseconds = 3000;
+
+// Small probing, so that a live picture shows soon after it was sent; the
+// socket timeouts back up the interrupt callback's limits. No "nobuffer":
+// it throws away the packets read while probing, the stream's first key
+// frame among them, and the first picture then waits for the next one (a
+// whole GOP, 1 s on the test sender; 110 ms with the packets kept).
+AVDictionary* networkOptions()
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "probesize", "8192", 0);
+    av_dict_set(&options, "analyzeduration", "200000", 0);
+    av_dict_set_int(&options, "rw_timeout", qint64(readWaitMilliseconds) * 1000, 0);
+    av_dict_set_int(&options, "timeout", qint64(readWaitMilliseconds) * 1000, 0);
+    return options;
+}
+
 } // namespace
 
 FileSource::FileSource(const QByteArray& path)
     : m_path(path)
     , m_displayName(QString::fromLocal8Bit(path))
+    , m_network(isNetworkAddress(path))
 {
+}
+
+bool FileSource::isNetworkAddress(const QByteArray& path)
+{
+    const int schemeEnd = path.indexOf("://");
+    if (schemeEnd <= 0)
+        return false;
+    const QByteArray scheme = path.left(schemeEnd).toLower();
+    for (const char c : scheme) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'))
+            return false;
+    }
+    return scheme != "file";
+}
+
+void FileSource::interrupt()
+{
+    m_interrupted.store(true);
+}
+
+bool FileSource::isSeekable() const
+{
+    return m_format && m_format->pb && (m_format->pb->seekable & AVIO_SEEKABLE_NORMAL);
+}
+
+// Called by FFmpeg, on the reading thread, about every 100 ms while it waits on input.
+int FileSource::interruptCallback(void* self)
+{
+    auto* source = static_cast<FileSource*>(self);
+    if (source->m_interrupted.load())
+        return 1;
+    if (source->m_waitLimitMilliseconds > 0 && source->m_waitClock.elapsed() > source->m_waitLimitMilliseconds) {
+        source->m_timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+void FileSource::allowWaiting(int milliseconds)
+{
+    m_waitLimitMilliseconds = m_network ? milliseconds : 0;
+    m_waitClock.start();
+    m_timedOut = false;
+}
+
+QString FileSource::failureText(int errorCode) const
+{
+    if (m_timedOut)
+        return QStringLiteral("nothing came for %1 s").arg(double(m_waitLimitMilliseconds) / 1000.0);
+    if (m_interrupted.load())
+        return QStringLiteral("stopped");
+    return ffmpegErrorText(errorCode);
 }
 
 bool FileSource::fail(const QString& message)
@@ -57,16 +131,24 @@ bool FileSource::openStream()
     m_inputDrained = false;
     m_firstPending = false;
 
-    AVFormatContext* format = nullptr;
-    int result = avformat_open_input(&format, m_path.constData(), nullptr, nullptr);
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format)
+        return fail(QStringLiteral("out of memory"));
+    // Quitting never waits on a blocked read, and a stalled stream is given up.
+    format->interrupt_callback = {&FileSource::interruptCallback, this};
+    AVDictionary* options = m_network ? networkOptions() : nullptr;
+    allowWaiting(openWaitMilliseconds);
+    int result = avformat_open_input(&format, m_path.constData(), nullptr, &options);
+    av_dict_free(&options);
+    m_lastErrorCode = result;
     if (result == AVERROR(ENOENT))
         return fail(QStringLiteral("cannot open '%1': no such file").arg(m_displayName));
     if (result < 0)
-        return fail(QStringLiteral("cannot open '%1': %2").arg(m_displayName, ffmpegErrorText(result)));
+        return fail(QStringLiteral("cannot open '%1': %2").arg(m_displayName, failureText(result)));
     m_format.reset(format);
     result = avformat_find_stream_info(format, nullptr);
     if (result < 0)
-        return fail(QStringLiteral("cannot read the streams of '%1': %2").arg(m_displayName, ffmpegErrorText(result)));
+        return fail(QStringLiteral("cannot read the streams of '%1': %2").arg(m_displayName, failureText(result)));
 
     const AVCodec* codec = nullptr;
     m_streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
@@ -91,7 +173,8 @@ bool FileSource::openStream()
     // 1080p60 H.264, and more than needed only cost hand-offs.
     m_decoder->thread_count =
         ThreadBudget::process().decoderThreads(QSize(stream->codecpar->width, stream->codecpar->height));
-    m_decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // Frame threads hold back a picture per thread; a live picture is worth most when it is new.
+    m_decoder->thread_type = m_network ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (result >= 0)
         result = avcodec_open2(m_decoder.get(), codec, nullptr);
     if (result < 0)
@@ -207,7 +290,11 @@ bool FileSource::decodeNext()
 bool FileSource::feedDecoder()
 {
     for (;;) {
+        allowWaiting(readWaitMilliseconds);
         const int readResult = av_read_frame(m_format.get(), m_packet.get());
+        m_lastErrorCode = readResult;
+        if (readResult < 0 && (m_interrupted.load() || m_timedOut))
+            return fail(QStringLiteral("cannot read '%1': %2").arg(m_displayName, failureText(readResult)));
         if (readResult == AVERROR_EOF || (readResult < 0 && m_format->pb && avio_feof(m_format->pb))) {
             m_inputDrained = true;
             avcodec_send_packet(m_decoder.get(), nullptr);

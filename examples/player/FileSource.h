@@ -4,15 +4,20 @@
 #include "FrameSource.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 #include <atomic>
 
-// Demuxes and decodes the best video stream of a file with FFmpeg.
+// Demuxes and decodes the best video stream of a file, or of any URL FFmpeg
+// opens, with FFmpeg.
 class FileSource : public FrameSource
 {
 public:
     // `path` is handed to FFmpeg byte for byte, so that names in any encoding open.
     explicit FileSource(const QByteArray& path);
+
+    // A URL of a network protocol (tcp://, rtsp://, ...), as opposed to a file name.
+    static bool isNetworkAddress(const QByteArray& path);
 
     // Opens the file and decodes its first picture, so that a file FFmpeg
     // cannot play is refused here, before any window exists.
@@ -26,10 +31,20 @@ public:
     bool seek(double seconds) override;
     QString errorString() const override;
     int decodeErrorCount() const override;
+    void interrupt() override;
+
+    // Whether the input can seek, as a file can; known once open.
+    bool isSeekable() const;
+    // The last failure was a refusal: the host answered that nothing listens there.
+    bool wasRefused() const { return m_lastErrorCode == AVERROR(ECONNREFUSED); }
     // The file has a sound stream, which the player does not play.
     bool hasSound() const { return m_hasSound; }
 
 private:
+    static int interruptCallback(void* self);
+    // FFmpeg calls that wait on a network input give up after `milliseconds`.
+    void allowWaiting(int milliseconds);
+    QString failureText(int errorCode) const;
     bool fail(const QString& message);
     bool openStream();
     bool decodeNext();
@@ -40,6 +55,12 @@ private:
     QByteArray m_path;
     QString m_displayName; // the path as messages show it
     QString m_error;
+    int m_lastErrorCode = 0;
+    bool m_network;
+    std::atomic<bool> m_interrupted{false};
+    QElapsedTimer m_waitClock; // since the last FFmpeg call that may wait began
+    qint64 m_waitLimitMilliseconds = 0;
+    bool m_timedOut = false;
     FormatContextPtr m_format;
     CodecContextPtr m_decoder;
     PacketPtr m_packet{av_packet_alloc()};

@@ -2,7 +2,16 @@
 
 #include <QString>
 
+#include <chrono>
+
 struct AVFrame;
+
+// The clock of SourceFrame::sentNanoseconds.
+inline qint64 steadyClockNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // One picture from a source, valid until the source is read again.
 struct SourceFrame
@@ -14,14 +23,31 @@ struct SourceFrame
     // degrees (0, 90, 180 or 270), each sample this many times as wide as tall.
     int clockwiseRotation = 0;
     double sampleAspectRatio = 1.0;
+    // Live only: when the picture left a sender that began sending as the
+    // connection opened (ffmpeg -re to a listening URL), on the steady clock
+    // in nanoseconds; 0 when unknown. What the latency figures start from.
+    qint64 sentNanoseconds = 0;
 };
 
-// Where the player's pictures come from: a decoded file or a generated pattern.
-// Read from one thread at a time; decodeErrorCount() may be asked from any.
+// Whether a source's pictures come in: a network source may not answer, or lose its signal.
+enum class LinkState { Playing, Connecting, NoSignal, Reconnecting };
+
+// Where the player's pictures come from: a decoded file, a network stream or a
+// generated pattern. Read from one thread at a time; interrupt(), isLive(),
+// linkState() and the counts may be asked from any.
 class FrameSource
 {
 public:
     virtual ~FrameSource() = default;
+
+    // Makes a read that waits on its input (a stalled network, a reconnect
+    // delay) give up at once, and every later read fail.
+    virtual void interrupt() {}
+    // A stream that plays in real time and cannot seek: its newest picture wins.
+    virtual bool isLive() const { return false; }
+    virtual LinkState linkState() const { return LinkState::Playing; }
+    // Times a lost stream was opened again.
+    virtual int reconnectCount() const { return 0; }
 
     // Fills `frame` with the next picture. False at the end of the source or on
     // an error, which errorString() then describes.

@@ -1,5 +1,6 @@
 #include "PlaybackController.h"
 
+#include "FrameSource.h"
 #include "OpenGlCheck.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
@@ -7,7 +8,6 @@
 #include <QOpenGLWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -35,16 +35,14 @@ qint64 nanosecondsOf(Work&& work)
 } // namespace
 
 PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
-                                       QObject* parent)
+                                       PresentScheduler& scheduler, QObject* parent)
     : QObject(parent)
     , m_mailbox(mailbox)
     , m_video(video)
     , m_pacer(options.paced)
+    , m_timer(scheduler, [this] { step(); })
     , m_frameLimit(options.frameLimit)
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &PlaybackController::step);
     m_swapWait.setSingleShot(true);
     m_swapWait.setInterval(maxSwapWaitMilliseconds);
     connect(&m_swapWait, &QTimer::timeout, this, &PlaybackController::onSwapMissed);
@@ -115,8 +113,9 @@ void PlaybackController::seekBy(double seconds)
 // moved.
 void PlaybackController::step()
 {
-    if (!m_started || m_finished || m_atEnd || m_awaitingSwap || m_timer.isActive())
+    if (!m_started || m_finished || m_atEnd || m_awaitingSwap || (m_timer.isActive() && !isBehindNewerLivePicture()))
         return;
+    m_timer.stop();
     m_stats.countDropped(m_mailbox.takeReplacedCount());
     while (!m_pacer.isPaused() || m_showNextAtOnce) {
         if (!m_hasPending && !takeFromMailbox()) {
@@ -127,8 +126,15 @@ void PlaybackController::step()
         }
         if (!m_showNextAtOnce) {
             const double wait = m_pacer.millisecondsUntilDue();
-            if (wait >= 1.0) {
-                m_timer.start(int(std::lround(wait)));
+            if (!m_timer.isDue(wait)) {
+                if (isBehindNewerLivePicture()) {
+                    // No backlog on a live source: the newest picture goes up now, and the clock follows it.
+                    dropPending();
+                    takeFromMailbox();
+                    m_showNextAtOnce = true;
+                    continue;
+                }
+                m_timer.start(wait, m_pending.durationSeconds);
                 return;
             }
             if (FramePacer::isTooLate(wait, m_pending.durationSeconds) && m_mailbox.hasFrame()) {
@@ -152,6 +158,16 @@ bool PlaybackController::takeFromMailbox()
     return true;
 }
 
+bool PlaybackController::isBehindNewerLivePicture() const
+{
+    return m_hasPending && m_pending.fromLiveSource && m_mailbox.hasFrame();
+}
+
+double PlaybackController::meanLatencyMilliseconds() const
+{
+    return m_latencyFrames > 0 ? double(m_latencyNanoseconds) / 1e6 / m_latencyFrames : -1.0;
+}
+
 void PlaybackController::dropPending()
 {
     m_hasPending = false;
@@ -161,15 +177,53 @@ void PlaybackController::dropPending()
 void PlaybackController::present(bool outOfTime)
 {
     m_hasPending = false;
-    ConvertedFrame& picture = m_pending.picture;
+    m_pacer.shown(outOfTime);
+    m_position = m_pending.presentationSeconds;
+    if (m_onScreen) {
+        push(m_pending);
+    } else {
+        m_held = std::move(m_pending);
+        m_hasHeld = true;
+        ++m_framesHidden;
+    }
+    // Holding the next picture while this one is painted lets the worker make
+    // the one after: when the next turns out late, a newer one is there to
+    // replace it, as in ffplay's picture queue.
+    takeFromMailbox();
+}
+
+void PlaybackController::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_onScreen)
+        return;
+    m_onScreen = onScreen;
+    if (!onScreen) {
+        // Its widget is not painted while off screen, so no swap would come.
+        m_awaitingSwap = false;
+        m_swapWait.stop();
+        step();
+        return;
+    }
+    if (m_hasHeld && !m_finished) {
+        m_hasHeld = false;
+        --m_framesHidden;
+        push(m_held);
+    }
+}
+
+void PlaybackController::push(TimedFrame& frame)
+{
+    if (frame.sentNanoseconds > 0) {
+        m_latencyNanoseconds += steadyClockNanoseconds() - frame.sentNanoseconds;
+        ++m_latencyFrames;
+    }
+    ConvertedFrame& picture = frame.picture;
     const qint64 uploadNanoseconds = nanosecondsOf([&] {
         if (picture.path == PushPath::Yuv420)
             refreshYUV420Image(m_video, &picture.yuv);
         else
             refreshRGBAImage(m_video, picture.rgba);
     });
-    m_pacer.shown(outOfTime);
-    m_position = m_pending.presentationSeconds;
     m_video->update();
     // While the window is painted, the next picture waits until this one is on
     // screen, so that a shown frame is a painted frame. While it is not, the
@@ -177,7 +231,6 @@ void PlaybackController::present(bool outOfTime)
     // there when the window is painted again, and counts as dropped.
     if (!m_painting) {
         m_stats.countDropped(1);
-        takeFromMailbox();
         return;
     }
     m_awaitingSwap = true;
@@ -186,17 +239,13 @@ void PlaybackController::present(bool outOfTime)
     m_shown.path = picture.path;
     m_shown.route = picture.route;
     m_shown.size = picture.size();
-    if (m_pending.displayAspectRatio != m_shown.aspectRatio) {
-        m_shown.aspectRatio = m_pending.displayAspectRatio;
+    if (frame.displayAspectRatio != m_shown.aspectRatio) {
+        m_shown.aspectRatio = frame.displayAspectRatio;
         Q_EMIT aspectRatioChanged(m_shown.aspectRatio);
     }
     ++m_framesShown;
-    if (m_stats.record(m_pending.convertNanoseconds, uploadNanoseconds))
+    if (m_stats.record(frame.convertNanoseconds, uploadNanoseconds))
         Q_EMIT statsUpdated();
-    // Holding the next picture while this one is painted lets the worker make
-    // the one after: when the next turns out late, a newer one is there to
-    // replace it, as in ffplay's picture queue.
-    takeFromMailbox();
 }
 
 void PlaybackController::onFrameSwapped()

@@ -4,6 +4,7 @@
 #include "FramePacer.h"
 #include "PlaybackStats.h"
 #include "PlayerOptions.h"
+#include "PresentScheduler.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -23,7 +24,7 @@ class PlaybackController : public QObject
 
 public:
     PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
-                       QObject* parent = nullptr);
+                       PresentScheduler& scheduler, QObject* parent = nullptr);
 
     // Plays from the event loop once the widget has a usable GL context;
     // finishes with an error when it gets none.
@@ -41,6 +42,14 @@ public:
     QString route() const { return m_shown.route; }
     QSize frameSize() const { return m_shown.size; }
     const PlaybackStats& stats() const { return m_stats; }
+    // Pictures that were due while the widget was not on screen, and not pushed.
+    int framesHidden() const { return m_framesHidden; }
+    // From sending to pushing, over the live pictures shown; negative without any.
+    double meanLatencyMilliseconds() const;
+
+    // Off screen, due pictures are kept rather than pushed (a push uploads
+    // at once, shown or not); back on screen, the newest of them is pushed.
+    void setOnScreen(bool onScreen);
 
 Q_SIGNALS:
     // The widget is ready: pictures made from now on can be shown.
@@ -65,8 +74,10 @@ private:
     void pause();
     void step();
     bool takeFromMailbox();
+    bool isBehindNewerLivePicture() const;
     void dropPending();
     void present(bool outOfTime);
+    void push(TimedFrame& frame);
     void onFrameSwapped();
     void onSwapMissed();
     void reachEnd(const QString& error);
@@ -76,15 +87,21 @@ private:
     QOpenGLWidget* m_video;
     FramePacer m_pacer;
     PlaybackStats m_stats;
-    QTimer m_timer;
+    PresentTimer m_timer;
     QTimer m_swapWait;
     QElapsedTimer m_sinceStart;
     TimedFrame m_pending;
+    TimedFrame m_held; // the newest due picture while off screen
     Shown m_shown;
     double m_position = 0.0; // the timestamp last shown or sought to
     int m_frameLimit;
     int m_framesShown = 0;
+    int m_framesHidden = 0;
+    qint64 m_latencyNanoseconds = 0;
+    int m_latencyFrames = 0;
     bool m_hasPending = false;
+    bool m_hasHeld = false;
+    bool m_onScreen = true;
     bool m_started = false;
     bool m_awaitingSwap = false; // the last push is not on screen yet
     bool m_painting = true;      // the window paints what is pushed

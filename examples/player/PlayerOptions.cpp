@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
@@ -12,15 +14,26 @@ const QCommandLineOption pathOption(QStringLiteral("path"),
                                                    "cheaper one for the source."),
                                     QStringLiteral("auto|yuv|rgba"));
 const QCommandLineOption loopOption(QStringLiteral("loop"), QStringLiteral("Start the file again at its end."));
-const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Stop after N frames."),
+const QCommandLineOption framesOption(QStringLiteral("frames"),
+                                      QStringLiteral("Stop each input after N frames; exit once all stopped."),
                                       QStringLiteral("N"));
+const QCommandLineOption quitAfterOption(QStringLiteral("quit-after"),
+                                         QStringLiteral("Exit after SECONDS of wall time (for sources that never "
+                                                        "end)."),
+                                         QStringLiteral("SECONDS"));
 const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                          QStringLiteral("When playback stops, write the video area (picture and "
-                                                         "bars) to FILE (PNG) and exit. Needs --frames."),
+                                          QStringLiteral("When playback stops, write the video area (pictures and "
+                                                         "bars, the whole wall) to FILE (PNG) and exit. Needs "
+                                                         "--frames or --quit-after."),
                                           QStringLiteral("FILE"));
 const QCommandLineOption statsOption(QStringLiteral("stats"),
                                      QStringLiteral("Print frames shown and dropped, decode errors, frame rate, "
-                                                    "upload and conversion times on exit."));
+                                                    "upload and conversion times on exit (one line per input "
+                                                    "and a total for several)."));
+const QCommandLineOption statsEveryOption(QStringLiteral("stats-every"),
+                                          QStringLiteral("With several inputs, also print the total line every "
+                                                         "SECONDS while playing (for long runs)."),
+                                          QStringLiteral("SECONDS"));
 const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
                                        QStringLiteral("Ignore timestamps: show every frame as fast as it can be "
                                                       "shown (for measuring)."));
@@ -30,17 +43,20 @@ const QCommandLineOption sizeOption(QStringLiteral("size"),
 
 const QList<QCommandLineOption>& allOptions()
 {
-    static const QList<QCommandLineOption> options{helpOption,       pathOption,  loopOption,    framesOption,
-                                                   screenshotOption, statsOption, unpacedOption, sizeOption};
+    static const QList<QCommandLineOption> options{helpOption,  pathOption,       loopOption,
+                                                   framesOption, quitAfterOption,  screenshotOption,
+                                                   statsOption, statsEveryOption, unpacedOption,
+                                                   sizeOption};
     return options;
 }
 
 void addOptions(QCommandLineParser& parser)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("Video file to play; without it a test pattern plays."),
-                                 QStringLiteral("[file]"));
+    parser.addPositionalArgument(QStringLiteral("input"),
+                                 QStringLiteral("Video files or stream URLs to play, several as a wall; without "
+                                                "one a test pattern plays."),
+                                 QStringLiteral("[input...]"));
     parser.addOptions(allOptions());
 }
 
@@ -96,19 +112,26 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
         if (!ok || options.frameLimit < 1)
             return QStringLiteral("--frames needs a positive whole number, not '%1'").arg(parser.value(framesOption));
     }
+    for (const auto& [option, seconds] : {std::pair{&quitAfterOption, &options.quitAfterSeconds},
+                                          std::pair{&statsEveryOption, &options.statsEverySeconds}}) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        *seconds = parser.value(*option).toDouble(&ok);
+        if (!ok || !(*seconds > 0.0) || *seconds > 1e6)
+            return QStringLiteral("--%1 needs a positive number of seconds, not '%2'")
+                .arg(option->names().first(), parser.value(*option));
+    }
     if (parser.isSet(sizeOption) && !parseSize(parser.value(sizeOption), options.patternSize))
         return QStringLiteral("--size needs even WIDTHxHEIGHT between 2 and 8192, not '%1'")
             .arg(parser.value(sizeOption));
     if (parser.isSet(screenshotOption) && options.screenshot.isEmpty())
         return QStringLiteral("--screenshot needs a file name");
-    if (!options.screenshot.isEmpty() && options.frameLimit == 0)
-        return QStringLiteral("--screenshot needs --frames N");
+    if (!options.screenshot.isEmpty() && options.frameLimit == 0 && options.quitAfterSeconds == 0.0)
+        return QStringLiteral("--screenshot needs --frames N or --quit-after SECONDS");
 
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1)
-        return QStringLiteral("only one file can be played, got %1").arg(positional.size());
-    if (!positional.isEmpty())
-        options.file = positional.first().toLatin1();
+    for (const QString& input : parser.positionalArguments())
+        options.inputs << input.toLatin1();
     return {};
 }
 
@@ -139,9 +162,10 @@ QString PlayerOptionsParser::usage()
 {
     // helpText() would ask the QCoreApplication for the program name, which
     // does not exist yet while the command line is read.
-    QString text = QStringLiteral("Usage: openglwidget_player [options] [file]\n"
-                                  "Plays a video file (or, without one, a test pattern) through OpenGLWidget.\n"
-                                  "It shows the pictures only: sound is not played.\n\n"
+    QString text = QStringLiteral("Usage: openglwidget_player [options] [input...]\n"
+                                  "Plays video files or network streams (or, without one, a test pattern) through "
+                                  "OpenGLWidget;\nseveral inputs play side by side as a wall. It shows the pictures "
+                                  "only: sound is not played.\n\n"
                                   "Options:\n");
     for (const QCommandLineOption& option : allOptions()) {
         QStringList names;
@@ -159,6 +183,8 @@ QString PlayerOptionsParser::usage()
                            "  Down, Up        seek back, forward 60 s\n"
                            "  f, double-click full screen and back\n"
                            "  Tab             switch between the YUV and RGBA paths; Y and R pick one\n"
-                           "  q, Esc          quit\n");
+                           "  q, Esc          quit\n"
+                           "On a wall of several inputs: double-click a tile or press 1-9 to show it alone, and\n"
+                           "again to go back; q, Esc quit.\n");
     return text;
 }

@@ -15,13 +15,17 @@ QString pushPathName(PushPath path);
 
 struct PlayerOptions
 {
-    QByteArray file; // the argument's bytes, as FFmpeg is to get them; empty: the built-in test pattern
+    // The arguments' bytes, as FFmpeg is to get them: files or URLs, one tile
+    // each; none: the built-in test pattern.
+    QList<QByteArray> inputs;
     PathChoice path = PathChoice::Auto;
     bool loop = false;
     bool paced = true;
     bool printStats = false;
     bool showHelp = false;
     int frameLimit = 0; // 0: no limit
+    double quitAfterSeconds = 0.0; // 0: no limit
+    double statsEverySeconds = 0.0; // a wall's running totals while it plays; 0: none
     QString screenshot;
     QSize patternSize{1280, 720};
 };

@@ -1,15 +1,10 @@
 #include "PlayerWindow.h"
 
-#include "AspectRatioContainer.h"
+#include "Screenshot.h"
 
-#include <OpenGLWidget/OpenGLWidgetAPI.h>
-
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,10 +15,10 @@ constexpr double longSeekSeconds = 60.0;
 
 } // namespace
 
-PlayerWindow::PlayerWindow(QWidget* parent)
+PlayerWindow::PlayerWindow(QWidget* videoArea, QOpenGLWidget* video, QWidget* parent)
     : QWidget(parent)
-    , m_video(qobject_cast<QOpenGLWidget*>(createOpenGLWidget(this)))
-    , m_videoArea(new AspectRatioContainer(m_video, this))
+    , m_video(video)
+    , m_videoArea(videoArea)
     , m_status(new QLabel(this))
 {
     setPaused(false);
@@ -31,18 +26,12 @@ PlayerWindow::PlayerWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_videoArea->setMinimumSize(160, 90);
     layout->addWidget(m_videoArea, 1);
     m_status->setContentsMargins(6, 3, 6, 3);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_status);
     m_videoArea->resize(960, 540);
     resize(960, 540 + m_status->sizeHint().height());
-}
-
-PlayerWindow::~PlayerWindow()
-{
-    destroyOpenGLWidget(m_video);
 }
 
 void PlayerWindow::setStatus(const QString& text)
@@ -56,20 +45,9 @@ void PlayerWindow::setPaused(bool paused)
     setWindowTitle(paused ? QStringLiteral("OpenGLWidget player (paused)") : QStringLiteral("OpenGLWidget player"));
 }
 
-void PlayerWindow::setAspectRatio(double widthOverHeight)
-{
-    m_videoArea->setAspectRatio(widthOverHeight);
-}
-
 bool PlayerWindow::saveScreenshot(const QString& path) const
 {
-    // QWidget::grab() does not see into a GL framebuffer; the bars are the container's black.
-    QImage shot(m_videoArea->size(), QImage::Format_RGB32);
-    shot.fill(Qt::black);
-    QPainter painter(&shot);
-    painter.drawImage(m_video->geometry(), m_video->grabFramebuffer());
-    painter.end();
-    return shot.save(path, "PNG");
+    return screenshotOf(m_videoArea, {m_video}).save(path, "PNG");
 }
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event)

@@ -4,26 +4,23 @@
 
 #include <QWidget>
 
-class AspectRatioContainer;
 class QLabel;
 class QOpenGLWidget;
 
-// The player's window: the library's display widget, kept at the picture's
-// shape on black, with a status line under it. It turns the keys people know
-// from ffplay and mpv into requests, and goes full screen itself.
+// The player's window for one input: the tile's widget on its black bars,
+// with a status line under it. It turns the keys people know from ffplay and
+// mpv into requests, and goes full screen itself.
 class PlayerWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PlayerWindow(QWidget* parent = nullptr);
-    ~PlayerWindow() override;
+    // Lays out `videoArea`, the tile's widget on its bars, which holds `video`.
+    PlayerWindow(QWidget* videoArea, QOpenGLWidget* video, QWidget* parent = nullptr);
 
-    // createOpenGLWidget() hands out a QOpenGLWidget, whose isValid(),
-    // frameSwapped() and grabFramebuffer() the player uses.
     QOpenGLWidget* video() const { return m_video; }
+
     void setStatus(const QString& text);
-    void setAspectRatio(double widthOverHeight);
     void setPaused(bool paused);
     // The video area as it is on screen, bars included, as PNG.
     bool saveScreenshot(const QString& path) const;
@@ -43,6 +40,6 @@ private:
     void toggleFullScreen();
 
     QOpenGLWidget* m_video;
-    AspectRatioContainer* m_videoArea;
+    QWidget* m_videoArea;
     QLabel* m_status;
 };

@@ -1,5 +1,7 @@
 #include "StatusText.h"
 
+#include <QStringList>
+
 namespace {
 
 QString sizeText(QSize size)
@@ -10,6 +12,21 @@ QString sizeText(QSize size)
 QString routeText(const StatusFacts& facts)
 {
     return facts.route.isEmpty() ? QStringLiteral("-") : facts.route;
+}
+
+QString pushText(const StatusFacts& facts)
+{
+    return QStringLiteral("path=%1 route=\"%2\" size=%3")
+        .arg(facts.path == PushPath::Yuv420 ? QStringLiteral("yuv") : QStringLiteral("rgba"), routeText(facts),
+             sizeText(facts.frameSize));
+}
+
+QString timingText(const PlaybackStats::Figures& run)
+{
+    return QStringLiteral("fps=%1 upload_ms=%2 convert_ms=%3")
+        .arg(run.framesPerSecond, 0, 'f', 1)
+        .arg(run.uploadMilliseconds, 0, 'f', 3)
+        .arg(run.convertMilliseconds, 0, 'f', 3);
 }
 
 } // namespace
@@ -36,14 +53,67 @@ QString statusLine(const StatusFacts& facts, const PlaybackStats& stats)
 QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats)
 {
     const PlaybackStats::Figures run = stats.wholeRun();
-    return QStringLiteral("path=%1 route=\"%2\" size=%3 frames=%4 dropped=%5 decode_errors=%6 fps=%7 upload_ms=%8 "
-                          "convert_ms=%9")
-        .arg(facts.path == PushPath::Yuv420 ? QStringLiteral("yuv") : QStringLiteral("rgba"), routeText(facts),
-             sizeText(facts.frameSize))
+    return QStringLiteral("%1 frames=%2 dropped=%3 decode_errors=%4 %5")
+        .arg(pushText(facts))
         .arg(run.frames)
         .arg(stats.droppedFrames())
         .arg(facts.decodeErrors)
-        .arg(run.framesPerSecond, 0, 'f', 1)
-        .arg(run.uploadMilliseconds, 0, 'f', 3)
-        .arg(run.convertMilliseconds, 0, 'f', 3);
+        .arg(timingText(run));
+}
+
+QString tileSummaryLine(int tile, const QString& input, const StatusFacts& facts, const PlaybackStats& stats,
+                        int framesHidden)
+{
+    const PlaybackStats::Figures run = stats.wholeRun();
+    return QStringLiteral("tile=%1 input=\"%2\" frames=%3 dropped=%4 decode_errors=%5 reconnects=%6 hidden=%7 %8 %9")
+        .arg(tile)
+        .arg(input)
+        .arg(run.frames)
+        .arg(stats.droppedFrames())
+        .arg(facts.decodeErrors)
+        .arg(facts.reconnects)
+        .arg(framesHidden)
+        .arg(pushText(facts), timingText(run))
+        + (facts.latencyMilliseconds >= 0.0
+               ? QStringLiteral(" latency_ms=%1").arg(facts.latencyMilliseconds, 0, 'f', 1)
+               : QString());
+}
+
+QString troubleText(LinkState link)
+{
+    switch (link) {
+    case LinkState::Playing:
+        return {};
+    case LinkState::Connecting:
+        return QStringLiteral("connecting");
+    case LinkState::NoSignal:
+        return QStringLiteral("no signal");
+    case LinkState::Reconnecting:
+        return QStringLiteral("reconnecting");
+    }
+    return {};
+}
+
+QString wallStatusLine(const std::vector<TileStatus>& tiles, double flushesPerSecond)
+{
+    double framesPerSecond = 0.0;
+    qint64 dropped = 0;
+    QStringList trouble;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const TileStatus& tile = tiles[i];
+        if (tile.stats->hasLastSecond())
+            framesPerSecond += tile.stats->lastSecond().framesPerSecond;
+        dropped += tile.stats->droppedFrames();
+        const QString text = troubleText(tile.facts.link);
+        if (!text.isEmpty())
+            trouble << QStringLiteral("tile %1 %2").arg(i + 1).arg(text);
+    }
+    QString line = QStringLiteral("%1 tiles   %2 fps in all   dropped %3   %4 flushes/s")
+                       .arg(tiles.size())
+                       .arg(framesPerSecond, 0, 'f', 1)
+                       .arg(dropped)
+                       .arg(flushesPerSecond, 0, 'f', 1);
+    if (!trouble.isEmpty())
+        line += QStringLiteral("   ") + trouble.join(QStringLiteral(", "));
+    return line + QStringLiteral("      double-click or 1-9: one tile alone");
 }

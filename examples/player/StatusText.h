@@ -1,10 +1,13 @@
 #pragma once
 
+#include "FrameSource.h"
 #include "PlaybackStats.h"
 #include "PlayerOptions.h"
 
 #include <QSize>
 #include <QString>
+
+#include <vector>
 
 // What the status texts say besides the figures: how the last picture was
 // pushed, and how much damage the decoder passed over.
@@ -14,9 +17,28 @@ struct StatusFacts
     QString route; // empty before the first picture
     QSize frameSize;
     int decodeErrors = 0;
+    int reconnects = 0;
+    LinkState link = LinkState::Playing;
+    double latencyMilliseconds = -1.0; // live sources only
 };
 
 // The status line under the video, from the figures of the last second.
 QString statusLine(const StatusFacts& facts, const PlaybackStats& stats);
 // One line for --stats, from the figures of the whole run.
 QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats);
+
+// What --stats prints for tile `tile` (counted from 1) of a wall.
+QString tileSummaryLine(int tile, const QString& input, const StatusFacts& facts, const PlaybackStats& stats,
+                        int framesHidden);
+// The trouble a tile is in, for the wall's status line; empty while it plays.
+QString troubleText(LinkState link);
+
+struct TileStatus
+{
+    StatusFacts facts;
+    const PlaybackStats* stats;
+};
+
+// The status line under a wall: the frames and drops of all tiles, the
+// window's flushes, and each tile that is in trouble (reconnecting, no signal).
+QString wallStatusLine(const std::vector<TileStatus>& tiles, double flushesPerSecond);

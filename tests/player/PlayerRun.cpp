@@ -8,6 +8,11 @@
 #include <QSizeF>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -144,6 +149,28 @@ InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserActio
     return run;
 }
 
+LoopbackPort::LoopbackPort(bool listening)
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0; // any free port
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    if (listening)
+        ::listen(m_socket, 16);
+}
+
+LoopbackPort::~LoopbackPort()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
 QString ClipMaker::make(const QString& name, const QStringList& arguments, QString* error) const
 {
     const QString file = path(name);
@@ -175,6 +202,16 @@ int statsValue(const QString& statsLine, const QString& key)
     const QRegularExpression pattern(QStringLiteral("\\b%1=(\\d+)").arg(QRegularExpression::escape(key)));
     const QRegularExpressionMatch match = pattern.match(statsLine);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString tileStatsLine(const QString& standardOutput, int tile)
+{
+    const QString prefix = tile > 0 ? QStringLiteral("tile=%1 ").arg(tile) : QStringLiteral("total ");
+    for (const QString& line : standardOutput.split(QLatin1Char('\n'))) {
+        if (line.startsWith(prefix))
+            return line;
+    }
+    return {};
 }
 
 QRect pictureRect(QSize area, double aspectRatio)

@@ -39,6 +39,25 @@ struct InteractiveRun
 };
 InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions);
 
+// A TCP socket on 127.0.0.1 that listens but never accepts: the kernel
+// completes the handshake, and then nothing is ever sent. Without
+// `listening`, the port is left closed (a refusal), though free of others.
+class LoopbackPort
+{
+public:
+    explicit LoopbackPort(bool listening);
+    ~LoopbackPort();
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+    int port() const { return m_port; }
+    QString tcpUrl() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_port); }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
 // Makes clips with the ffmpeg tool in a directory of its own, removed afterwards.
 class ClipMaker
 {
@@ -76,6 +95,8 @@ int channelDistance(const QColor& colour, const Rgb& expected);
 
 // The number after `key=` in the player's --stats line, or -1 without one.
 int statsValue(const QString& statsLine, const QString& key);
+// The --stats line of a wall's tile `tile` (from 1), or of its total for 0.
+QString tileStatsLine(const QString& standardOutput, int tile);
 
 // Where a picture of display shape `aspectRatio` (width over height) belongs
 // in a video area of `area`: as large as fits, centred, bars around it.

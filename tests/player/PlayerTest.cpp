@@ -341,10 +341,13 @@ const ErrorCase errorCases[] = {
     {"UnknownFlag", Input::None, {QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
     {"BadPath", Input::None, {QStringLiteral("--path"), QStringLiteral("bgr")}, 2, "--path must be 'auto', 'yuv' or 'rgba'"},
     {"BadFrameCount", Input::None, {QStringLiteral("--frames"), QStringLiteral("0")}, 2, "--frames needs"},
-    {"ScreenshotWithoutFrames", Input::None, {QStringLiteral("--screenshot"), QStringLiteral("x.png")}, 2,
-     "--screenshot needs --frames"},
     {"OddPatternSize", Input::None, {QStringLiteral("--size"), QStringLiteral("641x480")}, 2, "--size needs"},
-    {"TwoFiles", Input::None, {QStringLiteral("a.mkv"), QStringLiteral("b.mkv")}, 2, "only one file"},
+    {"ScreenshotWithoutAnEnd", Input::None, {QStringLiteral("--screenshot"), QStringLiteral("x.png")}, 2,
+     "--screenshot needs --frames N or --quit-after"},
+    {"BadQuitAfter", Input::None, {QStringLiteral("--quit-after"), QStringLiteral("-1")}, 2, "--quit-after needs"},
+    // Every file of a wall is opened before any window: a missing one stops the run.
+    {"MissingFileOfAWall", Input::None, {QStringLiteral("/nonexistent/a.mkv"), QStringLiteral("/nonexistent/b.mkv")}, 1,
+     "no such file"},
     // What users on old GPUs, in VMs or headless meet first.
     {"OnlyOpenGl21", Input::None, {QStringLiteral("--frames"), QStringLiteral("10")}, 1, "OpenGL 3.3 core",
      {QStringLiteral("MESA_GL_VERSION_OVERRIDE=2.1")}},

@@ -1,7 +1,10 @@
 // The player window's keys and clicks that the xdotool runs do not cover,
 // sent in-process: the path switch, and full screen, which needs no window
 // manager this way.
+#include "AspectRatioContainer.h"
 #include "PlayerWindow.h"
+
+#include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +26,19 @@ QApplication& application()
     return app;
 }
 
+// The window lays out a tile's widget on its bars; a bare one does here.
+struct WindowWithVideo
+{
+    QOpenGLWidget* video = qobject_cast<QOpenGLWidget*>(createOpenGLWidget(nullptr));
+    PlayerWindow window{new AspectRatioContainer(video), video};
+};
+
 // The window has no other widget to take the focus, so Tab reaches it.
 TEST(WindowKeyTest, TabSwitchesThePath)
 {
     application();
-    PlayerWindow window;
+    WindowWithVideo made;
+    PlayerWindow& window = made.window;
     QSignalSpy requested(&window, &PlayerWindow::togglePathRequested);
     QTest::keyClick(&window, Qt::Key_Tab);
     EXPECT_EQ(requested.count(), 1);
@@ -46,7 +57,8 @@ class FullScreenTest : public testing::TestWithParam<ToggleCase>
 TEST_P(FullScreenTest, TogglesAndComesBack)
 {
     application();
-    PlayerWindow window;
+    WindowWithVideo made;
+    PlayerWindow& window = made.window;
     ASSERT_FALSE(window.isFullScreen());
     GetParam().toggle(window);
     EXPECT_TRUE(window.isFullScreen());

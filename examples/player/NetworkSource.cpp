@@ -1,0 +1,182 @@
+#include "NetworkSource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double firstRetrySeconds = 0.5;
+constexpr double longestRetrySeconds = 5.0;
+
+} // namespace
+
+NetworkSource::NetworkSource(const QByteArray& url)
+    : m_url(url)
+    , m_displayName(QString::fromLocal8Bit(url))
+{
+}
+
+NetworkSource::~NetworkSource() = default;
+
+bool NetworkSource::read(SourceFrame& frame)
+{
+    for (;;) {
+        if (m_interrupted.load()) {
+            m_error = QStringLiteral("'%1': stopped").arg(m_displayName);
+            return false;
+        }
+        if (!m_stream) {
+            bool refused = false;
+            if (!connect(refused)) {
+                waitBeforeRetry(refused);
+                continue;
+            }
+        }
+        if (m_stream->read(frame)) {
+            if (m_firstSeconds < 0.0)
+                m_firstSeconds = frame.presentationSeconds;
+            frame.sentNanoseconds =
+                m_connectedNanoseconds + qint64((frame.presentationSeconds - m_firstSeconds) * 1e9);
+            return true;
+        }
+        if (!m_live.load()) {
+            m_error = m_stream->errorString();
+            return false;
+        }
+        const QString reason = m_stream->errorString();
+        disconnect();
+        setState(LinkState::Reconnecting, reason.isEmpty() ? QStringLiteral("the stream ended") : reason);
+        // The loss counts as the first failure: the first attempt comes after the starting delay.
+        m_failuresInARow = 1;
+        waitBeforeRetry(false);
+    }
+}
+
+bool NetworkSource::connect(bool& refused)
+{
+    m_connectedNanoseconds = steadyClockNanoseconds();
+    m_firstSeconds = -1.0;
+    {
+        const std::lock_guard<std::mutex> lock(m_streamMutex);
+        m_stream = std::make_unique<FileSource>(m_url);
+        if (m_interrupted.load())
+            m_stream->interrupt();
+    }
+    if (m_stream->open()) {
+        m_live.store(!m_stream->isSeekable());
+        if (m_everPlayed)
+            m_reconnects.fetch_add(1);
+        m_everPlayed = true;
+        m_failuresInARow = 0;
+        setState(LinkState::Playing, {});
+        return true;
+    }
+    refused = m_stream->wasRefused();
+    const QString reason = m_stream->errorString();
+    disconnect();
+    if (!refused)
+        ++m_failuresInARow;
+    setState(m_everPlayed ? LinkState::Reconnecting : LinkState::NoSignal, reason);
+    return false;
+}
+
+void NetworkSource::disconnect()
+{
+    std::unique_ptr<FileSource> gone;
+    {
+        const std::lock_guard<std::mutex> lock(m_streamMutex);
+        gone = std::move(m_stream);
+        if (gone)
+            m_earlierDecodeErrors.fetch_add(gone->decodeErrorCount());
+    }
+}
+
+void NetworkSource::waitBeforeRetry(bool refused)
+{
+    const double seconds = refused ? firstRetrySeconds
+                                   : std::min(longestRetrySeconds,
+                                              firstRetrySeconds * std::pow(2.0, std::max(0, m_failuresInARow - 1)));
+    std::unique_lock<std::mutex> lock(m_streamMutex);
+    m_interruptedSignal.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_interrupted.load(); });
+}
+
+// Says so on stderr once per change, with FFmpeg's reason, rather than at every attempt.
+void NetworkSource::setState(LinkState state, const QString& reason)
+{
+    if (m_interrupted.load() || m_state.exchange(state) == state)
+        return;
+    switch (state) {
+    case LinkState::Connecting:
+        break;
+    case LinkState::Playing:
+        if (m_reconnects.load() > 0)
+            std::fprintf(stderr, "'%s': playing again\n", qUtf8Printable(m_displayName));
+        break;
+    case LinkState::NoSignal:
+        std::fprintf(stderr, "no signal: %s\n", qUtf8Printable(reason));
+        break;
+    case LinkState::Reconnecting:
+        std::fprintf(stderr, "'%s' lost (%s): reconnecting\n", qUtf8Printable(m_displayName), qUtf8Printable(reason));
+        break;
+    }
+}
+
+bool NetworkSource::rewind()
+{
+    if (m_live.load() || !m_stream) {
+        m_error = QStringLiteral("'%1' is live: it cannot go back to the start").arg(m_displayName);
+        return false;
+    }
+    if (m_stream->rewind())
+        return true;
+    m_error = m_stream->errorString();
+    return false;
+}
+
+// A live stream goes on where it is; a file served over the network seeks as a file does.
+bool NetworkSource::seek(double seconds)
+{
+    if (m_live.load() || !m_stream)
+        return true;
+    if (m_stream->seek(seconds))
+        return true;
+    m_error = m_stream->errorString();
+    return false;
+}
+
+QString NetworkSource::errorString() const
+{
+    return m_error;
+}
+
+int NetworkSource::decodeErrorCount() const
+{
+    const std::lock_guard<std::mutex> lock(m_streamMutex);
+    return m_earlierDecodeErrors.load() + (m_stream ? m_stream->decodeErrorCount() : 0);
+}
+
+void NetworkSource::interrupt()
+{
+    const std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_interrupted.store(true);
+    if (m_stream)
+        m_stream->interrupt();
+    m_interruptedSignal.notify_all();
+}
+
+bool NetworkSource::isLive() const
+{
+    return m_live.load();
+}
+
+LinkState NetworkSource::linkState() const
+{
+    return m_state.load();
+}
+
+int NetworkSource::reconnectCount() const
+{
+    return m_reconnects.load();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+
+class QOpenGLWidget;
+class QWidget;
+
+// What `area` shows, each of `videos` that is visible in it drawn from its GL
+// framebuffer (QWidget::grab() does not see into one) on black, the colour of
+// the bars around the pictures.
+QImage screenshotOf(const QWidget* area, const QList<QOpenGLWidget*>& videos);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "FrameMailbox.h"
+#include "FrameSource.h"
+#include "PlaybackController.h"
+#include "PlayerOptions.h"
+#include "StatusText.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class AspectRatioContainer;
+class DecodeWorker;
+class PresentScheduler;
+class QOpenGLWidget;
+class QWidget;
+
+// One playback on screen: its source, the worker that decodes it, the mailbox
+// between them, the controller that paces it, and the library's widget it
+// shows in, kept at the picture's shape on black. The worker is stopped before
+// anything it uses goes away, whatever order things are declared or deleted
+// in, and the widget is released even when a window took it over.
+class Tile : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `name` is how --stats and the status line name the input.
+    Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlayerOptions& options,
+         PresentScheduler& scheduler, QObject* parent = nullptr);
+    ~Tile() override;
+
+    // The widget on its black bars, for a window's layout to take.
+    QWidget* view() const;
+    QOpenGLWidget* video() const;
+    PlaybackController& controller() { return *m_controller; }
+    const PlaybackController& controller() const { return *m_controller; }
+    const FrameSource& source() const { return *m_source; }
+    const QString& name() const { return m_name; }
+    StatusFacts facts() const;
+
+    // Plays from the event loop once the widget has its GL context.
+    void start();
+    // Tells the worker to stop without waiting for it, so that many tiles stop at once.
+    void requestStop();
+    // Stops the worker and waits for it; the picture stays. Also done on deletion.
+    void stop();
+    void setPathChoice(PathChoice choice);
+    // Forces the other push path than the one shown.
+    void togglePath();
+
+    bool hasFinished() const { return m_finished; }
+
+Q_SIGNALS:
+    // Playback stopped: at the end, after the frame limit, or with `error`.
+    void finished(const QString& error);
+
+private:
+    std::unique_ptr<FrameSource> m_source;
+    FrameMailbox m_mailbox;
+    QPointer<QOpenGLWidget> m_video;
+    QPointer<AspectRatioContainer> m_view;
+    std::unique_ptr<PlaybackController> m_controller;
+    std::unique_ptr<DecodeWorker> m_worker;
+    QString m_name;
+    bool m_finished = false;
+};

@@ -1,0 +1,229 @@
+// Tiles and the wall window driven in-process: a tile's worker stops before
+// what it uses goes away, whatever is deleted first, and a tile shown alone
+// and put back keeps its picture while the tiles out of sight keep decoding.
+#include "FileSource.h"
+#include "PlayerRun.h"
+#include "PresentScheduler.h"
+#include "Tile.h"
+#include "WallWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+#include <QTest>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// What a source saw of its own lifetime, kept outside it so that it can be read after it is gone.
+struct LifetimeProbe
+{
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> readWhileDestroyed{false};
+    std::atomic<int> reads{0};
+};
+
+// An endless tiny grey picture every few milliseconds that notes any read
+// during or after its destruction.
+class ProbedSource : public FrameSource
+{
+public:
+    explicit ProbedSource(std::shared_ptr<LifetimeProbe> probe)
+        : m_probe(std::move(probe))
+        , m_picture(av_frame_alloc())
+    {
+        m_picture->format = AV_PIX_FMT_YUV420P;
+        m_picture->width = 16;
+        m_picture->height = 16;
+        av_frame_get_buffer(m_picture.get(), 0);
+        av_frame_make_writable(m_picture.get());
+        for (int plane = 0; plane < 3; ++plane)
+            memset(m_picture->data[plane], 128, size_t(m_picture->linesize[plane]) * (plane == 0 ? 16 : 8));
+    }
+    ~ProbedSource() override
+    {
+        m_probe->destroyed.store(true);
+        // A read still running now would go on into a source that is gone.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    bool read(SourceFrame& frame) override
+    {
+        if (m_probe->destroyed.load())
+            m_probe->readWhileDestroyed.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame.picture = m_picture.get();
+        frame.presentationSeconds = 0.004 * m_probe->reads.fetch_add(1);
+        frame.durationSeconds = 0.004;
+        if (m_probe->destroyed.load())
+            m_probe->readWhileDestroyed.store(true);
+        return true;
+    }
+    bool rewind() override { return true; }
+    bool seek(double) override { return true; }
+    QString errorString() const override { return {}; }
+    int decodeErrorCount() const override { return 0; }
+
+private:
+    std::shared_ptr<LifetimeProbe> m_probe;
+    FramePtr m_picture;
+};
+
+PlayerOptions unpacedOptions()
+{
+    PlayerOptions options;
+    options.paced = false;
+    return options;
+}
+
+bool waitForFramesShown(const Tile& tile, int frames)
+{
+    return QTest::qWaitFor([&] { return tile.controller().stats().wholeRun().frames >= frames; }, 20000);
+}
+
+enum class DeletedFirst { Tile, Window };
+
+class TileLifetimeTest : public testing::TestWithParam<DeletedFirst>
+{
+};
+
+// The worker is mid-stream (unpaced, it never waits) when the tile or the
+// window holding its widget goes.
+TEST_P(TileLifetimeTest, TheWorkerStopsBeforeItsSourceGoes)
+{
+    auto probe = std::make_shared<LifetimeProbe>();
+    PresentScheduler scheduler(true);
+    const PlayerOptions options = unpacedOptions();
+    auto tile = std::make_unique<Tile>(std::make_unique<ProbedSource>(probe), QStringLiteral("probe"), options,
+                                       scheduler);
+    auto window = std::make_unique<WallWindow>(std::vector<Tile*>{tile.get()}, QSize(320, 180));
+    window->show();
+    tile->start();
+    ASSERT_TRUE(waitForFramesShown(*tile, 5));
+    ASSERT_GT(probe->reads.load(), 5);
+
+    if (GetParam() == DeletedFirst::Window)
+        window.reset();
+    tile.reset();
+    window.reset();
+    EXPECT_TRUE(probe->destroyed.load());
+    EXPECT_FALSE(probe->readWhileDestroyed.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tile, TileLifetimeTest, testing::Values(DeletedFirst::Tile, DeletedFirst::Window),
+                         [](const testing::TestParamInfo<DeletedFirst>& info) {
+                             return info.param == DeletedFirst::Tile ? std::string("TileFirst")
+                                                                     : std::string("WindowFirst");
+                         });
+
+std::unique_ptr<FrameSource> openClip(const QString& path)
+{
+    auto source = std::make_unique<FileSource>(QFile::encodeName(path));
+    return source->open() ? std::move(source) : nullptr;
+}
+
+QColor centreOf(QOpenGLWidget* video)
+{
+    const QImage picture = video->grabFramebuffer();
+    return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+void doubleClick(QWidget* widget)
+{
+    const QPoint centre(widget->width() / 2, widget->height() / 2);
+    QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(centre), QPointF(widget->mapToGlobal(centre)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Two looping clips, red and blue. Double-clicking the red tile shows it
+// alone: its widget moves into the other layout and still shows red. The blue
+// tile, out of sight, keeps decoding without pushing; back on the wall it
+// shows blue again and takes up pushing.
+TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
+{
+    ClipMaker maker;
+    QString error;
+    const QString redClip = maker.make(QStringLiteral("red.mkv"),
+                                       lavfiInput(QStringLiteral("color=c=red:s=160x90:r=25"))
+                                           + QStringList{QStringLiteral("-frames:v"), QStringLiteral("25"),
+                                                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                                         QStringLiteral("-c:v"), QStringLiteral("ffv1")},
+                                       &error);
+    const QString blueClip = maker.make(QStringLiteral("blue.mkv"),
+                                        lavfiInput(QStringLiteral("color=c=blue:s=160x90:r=25"))
+                                            + QStringList{QStringLiteral("-frames:v"), QStringLiteral("25"),
+                                                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                                          QStringLiteral("-c:v"), QStringLiteral("ffv1")},
+                                        &error);
+    ASSERT_FALSE(redClip.isEmpty() || blueClip.isEmpty()) << error.toStdString();
+    PlayerOptions options;
+    options.loop = true;
+    PresentScheduler scheduler(true);
+    auto redSource = openClip(redClip);
+    auto blueSource = openClip(blueClip);
+    ASSERT_TRUE(redSource && blueSource);
+    Tile redTile(std::move(redSource), QStringLiteral("red"), options, scheduler);
+    Tile blueTile(std::move(blueSource), QStringLiteral("blue"), options, scheduler);
+    WallWindow window({&redTile, &blueTile}, QSize(640, 360));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    redTile.start();
+    blueTile.start();
+    ASSERT_TRUE(waitForFramesShown(redTile, 3));
+    ASSERT_TRUE(waitForFramesShown(blueTile, 3));
+
+    QOpenGLWidget* red = redTile.video();
+    bool contextRecreated = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        red->context(), &QOpenGLContext::aboutToBeDestroyed, [&] { contextRecreated = true; });
+    doubleClick(red);
+    EXPECT_EQ(window.aloneTile(), 0);
+    EXPECT_FALSE(blueTile.view()->isVisible());
+    // The picture is the one the widget kept, before the next frame arrives.
+    EXPECT_LE(channelDistance(centreOf(red), {255, 0, 0}), 4)
+        << "context re-created: " << contextRecreated;
+    QObject::disconnect(watch);
+    const int blueShownAlone = int(blueTile.controller().stats().wholeRun().frames);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blueTile.controller().framesHidden() >= 5; }, 20000));
+    EXPECT_EQ(blueTile.controller().stats().wholeRun().frames, blueShownAlone);
+
+    doubleClick(red);
+    EXPECT_EQ(window.aloneTile(), -1);
+    EXPECT_TRUE(blueTile.view()->isVisible());
+    ASSERT_TRUE(waitForFramesShown(blueTile, blueShownAlone + 3));
+    EXPECT_LE(channelDistance(centreOf(blueTile.video()), {0, 0, 255}), 4);
+    EXPECT_LE(channelDistance(centreOf(red), {255, 0, 0}), 4);
+
+    // The number keys do the same.
+    QTest::keyClick(&window, Qt::Key_2);
+    EXPECT_EQ(window.aloneTile(), 1);
+    QTest::keyClick(&window, Qt::Key_2);
+    EXPECT_EQ(window.aloneTile(), -1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

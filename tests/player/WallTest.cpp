@@ -1,0 +1,244 @@
+// Several inputs as a wall, run as a process: where each tile lands, what
+// --stats says per tile, a live TCP stream that stops and comes back, and
+// inputs that never answer beside inputs that play.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Flat colours survive H.264 and 4:2:0 within a few levels; telling them apart needs far less.
+constexpr int flatTolerance = 24;
+// A wall of 1920x1080 with ceil(sqrt(N)) columns and the player's 2 pixel gaps.
+constexpr int wallWidth = 1920;
+constexpr int tileGap = 2;
+
+struct Colour
+{
+    const char* name; // for ffmpeg's color source
+    Rgb rgb;
+};
+
+const Colour red{"red", {255, 0, 0}};
+const Colour lime{"lime", {0, 255, 0}};
+const Colour blue{"blue", {0, 0, 255}};
+const Colour yellow{"yellow", {255, 255, 0}};
+const Colour magenta{"magenta", {255, 0, 255}};
+const Colour black{"black", {0, 0, 0}};
+// What the library's widget shows before its first frame: its clear colour.
+const Colour noPicture{"clear colour", {26, 76, 76}};
+
+QString makeFlatClip(const ClipMaker& maker, const Colour& colour, int frames, QString* error)
+{
+    return maker.make(QStringLiteral("%1.mkv").arg(QLatin1String(colour.name)),
+                      lavfiInput(QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)))
+                          + QStringList{QStringLiteral("-frames:v"), QString::number(frames), QStringLiteral("-pix_fmt"),
+                                        QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264")},
+                      error);
+}
+
+// The colour in the middle of cell `index` of a wall of `tiles` in `shot`.
+QColor cellCentre(const QImage& shot, int tiles, int index)
+{
+    const int columns = int(std::ceil(std::sqrt(double(tiles))));
+    const int rows = (tiles + columns - 1) / columns;
+    const double cellWidth = double(shot.width() + tileGap) / columns;
+    const double cellHeight = double(shot.height() + tileGap) / rows;
+    return shot.pixelColor(int((index % columns + 0.5) * cellWidth), int((index / columns + 0.5) * cellHeight));
+}
+
+std::string describe(const QColor& colour)
+{
+    return "(" + std::to_string(colour.red()) + ", " + std::to_string(colour.green()) + ", "
+           + std::to_string(colour.blue()) + ")";
+}
+
+void expectCell(const QImage& shot, int tiles, int index, const Colour& colour)
+{
+    const QColor seen = cellCentre(shot, tiles, index);
+    EXPECT_LE(channelDistance(seen, colour.rgb), flatTolerance)
+        << "cell " << index << " reads " << describe(seen) << ", meant " << colour.name;
+}
+
+// Five inputs: three columns, two rows, the last cell empty. The fifth clip
+// is shorter than the frame limit and ends on its own; the run ends once the
+// others have shown their frames.
+TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
+{
+    ClipMaker maker;
+    QString error;
+    const std::vector<Colour> colours{red, lime, blue, yellow, magenta};
+    const int frameLimit = 20;
+    const int shortClip = 6;
+    QStringList arguments;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const QString clip = makeFlatClip(maker, colours[i], i + 1 == colours.size() ? shortClip : 50, &error);
+        ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+        arguments << clip;
+    }
+    const QString shotPath = maker.path(QStringLiteral("wall.png"));
+    arguments << QStringList{QStringLiteral("--frames"), QString::number(frameLimit), QStringLiteral("--screenshot"),
+                             shotPath, QStringLiteral("--stats")};
+    const ProcessResult result = runPlayer(arguments);
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+
+    const QString& stats = result.standardOutput;
+    for (int tile = 1; tile <= 4; ++tile) {
+        const QString line = tileStatsLine(stats, tile);
+        EXPECT_TRUE(line.contains(QStringLiteral("input=\"%1\"").arg(arguments[tile - 1]))) << line.toStdString();
+        EXPECT_EQ(statsValue(line, QStringLiteral("frames")), frameLimit) << line.toStdString();
+        EXPECT_EQ(statsValue(line, QStringLiteral("reconnects")), 0) << line.toStdString();
+    }
+    const QString last = tileStatsLine(stats, 5);
+    EXPECT_EQ(statsValue(last, QStringLiteral("frames")) + statsValue(last, QStringLiteral("dropped")), shortClip)
+        << last.toStdString();
+    const QString total = tileStatsLine(stats, 0);
+    EXPECT_EQ(statsValue(total, QStringLiteral("tiles")), 5) << total.toStdString();
+    EXPECT_EQ(statsValue(total, QStringLiteral("frames")),
+              4 * frameLimit + statsValue(last, QStringLiteral("frames")))
+        << total.toStdString();
+    EXPECT_GT(statsValue(total, QStringLiteral("flushes")), 0) << total.toStdString();
+
+    const QImage shot(shotPath);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.width(), wallWidth);
+    for (size_t i = 0; i < colours.size(); ++i)
+        expectCell(shot, 5, int(i), colours[i]);
+    expectCell(shot, 5, 5, black);
+}
+
+// ffmpeg sending a flat colour as MPEG-TS in real time to whoever connects.
+class Sender
+{
+public:
+    Sender(int port, const Colour& colour)
+    {
+        m_process.start(QStringLiteral(FFMPEG_EXECUTABLE),
+                        {QStringLiteral("-hide_banner"), QStringLiteral("-v"), QStringLiteral("error"),
+                         QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)),
+                         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                         QStringLiteral("ultrafast"), QStringLiteral("-tune"), QStringLiteral("zerolatency"),
+                         QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
+                         QStringLiteral("yuv420p"), QStringLiteral("-flush_packets"), QStringLiteral("1"),
+                         QStringLiteral("-f"), QStringLiteral("mpegts"),
+                         QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
+    }
+    ~Sender() { stop(); }
+
+    bool started() { return m_process.waitForStarted(); }
+    void stop()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+int freeLoopbackPort()
+{
+    const LoopbackPort closed(false);
+    return closed.port();
+}
+
+// The sender starts red, is stopped for 2 s and comes back blue: the tile
+// says it reconnects, counts one reconnect, and ends showing blue, while the
+// clip beside it plays on.
+TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = makeFlatClip(maker, yellow, 25, &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const QString url = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    const QString shotPath = maker.path(QStringLiteral("live.png"));
+
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_EXECUTABLE), {url, clip, QStringLiteral("--loop"), QStringLiteral("--quit-after"),
+                                                     QStringLiteral("9"), QStringLiteral("--screenshot"), shotPath,
+                                                     QStringLiteral("--stats")});
+    ASSERT_TRUE(player.waitForStarted());
+    {
+        Sender first(port, red);
+        ASSERT_TRUE(first.started());
+        QThread::msleep(3000);
+    }
+    QThread::msleep(2000);
+    Sender second(port, blue);
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(player.waitForFinished(30000));
+    const QString out = QString::fromUtf8(player.readAllStandardOutput());
+    const QString err = QString::fromUtf8(player.readAllStandardError());
+    ASSERT_EQ(player.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(player.exitCode(), 0) << err.toStdString();
+
+    EXPECT_TRUE(err.contains(QStringLiteral("reconnecting"))) << err.toStdString();
+    const QString live = tileStatsLine(out, 1);
+    EXPECT_EQ(statsValue(live, QStringLiteral("reconnects")), 1) << live.toStdString();
+    EXPECT_GT(statsValue(live, QStringLiteral("frames")), 25) << live.toStdString();
+    const QString file = tileStatsLine(out, 2);
+    // --loop does not apply to the live tile; the clip beside it loops on.
+    EXPECT_GT(statsValue(file, QStringLiteral("frames")), 100) << file.toStdString();
+    const QImage shot(shotPath);
+    ASSERT_FALSE(shot.isNull());
+    expectCell(shot, 2, 0, blue);
+    expectCell(shot, 2, 1, yellow);
+}
+
+// A closed port (refused at once) and a port that takes the connection and
+// never sends (the read stalls) beside two clips: the clips play, the two
+// tiles never get a picture, and quitting does not wait for the stalled read.
+TEST(LiveTest, InputsThatNeverAnswerHoldUpNeitherTheOthersNorQuitting)
+{
+    ClipMaker maker;
+    QString error;
+    const QString first = makeFlatClip(maker, red, 25, &error);
+    const QString second = makeFlatClip(maker, blue, 25, &error);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty()) << error.toStdString();
+    const LoopbackPort refusing(false);
+    const LoopbackPort silent(true);
+    const QString shotPath = maker.path(QStringLiteral("unreachable.png"));
+    const double quitAfter = 2.0;
+
+    QElapsedTimer clock;
+    clock.start();
+    const ProcessResult result =
+        runPlayer({first, refusing.tcpUrl(), silent.tcpUrl(), second, QStringLiteral("--loop"),
+                   QStringLiteral("--quit-after"), QString::number(quitAfter), QStringLiteral("--screenshot"), shotPath,
+                   QStringLiteral("--stats")});
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    // Not a measure of speed: a quit that waited for the stalled read would
+    // take the 5 s the player gives a source to answer.
+    EXPECT_LT(seconds, quitAfter + 2.5);
+
+    const QString& stats = result.standardOutput;
+    EXPECT_GT(statsValue(tileStatsLine(stats, 1), QStringLiteral("frames")), 10) << stats.toStdString();
+    EXPECT_EQ(statsValue(tileStatsLine(stats, 2), QStringLiteral("frames")), 0) << stats.toStdString();
+    EXPECT_EQ(statsValue(tileStatsLine(stats, 3), QStringLiteral("frames")), 0) << stats.toStdString();
+    EXPECT_GT(statsValue(tileStatsLine(stats, 4), QStringLiteral("frames")), 10) << stats.toStdString();
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("no signal"))) << result.standardError.toStdString();
+    const QImage shot(shotPath);
+    ASSERT_FALSE(shot.isNull());
+    expectCell(shot, 4, 0, red);
+    expectCell(shot, 4, 1, noPicture);
+    expectCell(shot, 4, 2, noPicture);
+    expectCell(shot, 4, 3, blue);
+}
+
+} // namespace
