@@ -1,5 +1,6 @@
 #include "FileSource.h"
 
+#include "InputName.h"
 #include "ThreadBudget.h"
 
 extern "C" {
@@ -56,7 +57,7 @@ AVDictionary* networkOptions()
 
 FileSource::FileSource(const QByteArray& path)
     : m_path(path)
-    , m_displayName(QString::fromLocal8Bit(path))
+    , m_displayName(inputDisplayName(path))
     , m_network(isNetworkAddress(path))
 {
 }

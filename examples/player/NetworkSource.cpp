@@ -1,5 +1,7 @@
 #include "NetworkSource.h"
 
+#include "InputName.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,7 +16,7 @@ constexpr double longestRetrySeconds = 5.0;
 
 NetworkSource::NetworkSource(const QByteArray& url)
     : m_url(url)
-    , m_displayName(QString::fromLocal8Bit(url))
+    , m_displayName(inputDisplayName(url))
 {
 }
 

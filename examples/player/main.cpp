@@ -3,6 +3,7 @@
 // pushing every frame through the library's exported functions as YUV 4:2:0
 // or as RGBA.
 #include "FileSource.h"
+#include "InputName.h"
 #include "NetworkSource.h"
 #include "OpenGlCheck.h"
 #include "PlayerOptions.h"
@@ -65,7 +66,7 @@ std::unique_ptr<FrameSource> openInput(const QByteArray& input, QString& error)
     // A film without sound is not to be taken for a fault.
     if (file->hasSound())
         reportError(QStringLiteral("'%1' has sound; this player shows the pictures and plays no sound")
-                        .arg(QString::fromLocal8Bit(input)),
+                        .arg(inputDisplayName(input)),
                     0);
     return file;
 }
@@ -251,6 +252,10 @@ int main(int argc, char* argv[])
         std::fputs(qUtf8Printable(PlayerOptionsParser::usage()), stdout);
         return 0;
     }
+    QList<QByteArray> secrets;
+    for (const QByteArray& input : options.inputs)
+        secrets += inputSecrets(input);
+    hideInFfmpegLog(secrets);
     // Decoders take their threads from the budget when they open.
     ThreadBudget::process().setStreamCount(int(options.inputs.size()));
     std::vector<std::unique_ptr<FrameSource>> sources;
@@ -273,7 +278,7 @@ int main(int argc, char* argv[])
     std::vector<std::unique_ptr<Tile>> tiles;
     std::vector<Tile*> wall;
     for (size_t i = 0; i < sources.size(); ++i) {
-        const QString name = i < size_t(options.inputs.size()) ? QString::fromLocal8Bit(options.inputs[int(i)])
+        const QString name = i < size_t(options.inputs.size()) ? inputDisplayName(options.inputs[int(i)])
                                                                : QStringLiteral("test pattern");
         tiles.push_back(std::make_unique<Tile>(std::move(sources[i]), name, options, scheduler));
         wall.push_back(tiles.back().get());
