@@ -1,7 +1,9 @@
 #include "PlayerRun.h"
 
 #include <QColor>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -63,6 +65,7 @@ class PrivateDisplay
 public:
     PrivateDisplay()
     {
+        const ServerLock lock;
         // Its warnings (xkbcomp's, on every keymap change) would fill an unread
         // pipe and stop the server.
         m_server.setStandardErrorFile(QProcess::nullDevice());
@@ -78,6 +81,7 @@ public:
     }
     ~PrivateDisplay()
     {
+        const ServerLock lock;
         m_server.terminate();
         m_server.waitForFinished();
     }
@@ -85,6 +89,22 @@ public:
     bool isUp() const { return !m_name.isEmpty(); }
 
 private:
+    // Servers that pick their display number while another test's starts or
+    // stops can take over each other's socket, and a player then finds no
+    // server at its display: tests start and stop them one at a time.
+    class ServerLock
+    {
+    public:
+        ServerLock()
+            : m_file(QDir::tempPath() + QStringLiteral("/openglwidget-player-tests-xvfb.lock"))
+        {
+            m_file.lock();
+        }
+
+    private:
+        QLockFile m_file;
+    };
+
     QProcess m_server;
     QString m_name;
 };
