@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QThread>
@@ -65,23 +66,15 @@ class PrivateDisplay
 public:
     PrivateDisplay()
     {
-        const ServerLock lock;
-        // Its warnings (xkbcomp's, on every keymap change) would fill an unread
-        // pipe and stop the server.
-        m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(QStringLiteral(XVFB_EXECUTABLE),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1920x1200x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        // The server writes its display number once it accepts clients.
-        QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
-            number += m_server.readAllStandardOutput();
-        if (number.contains('\n'))
-            m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        // A display number of its own, far from the low ones: a server that
+        // searches for a free number (-displayfd alone) removes the socket
+        // file of every live server it passes on the way, and a player of
+        // another test then finds no server at its display.
+        for (int attempt = 0; attempt < 5 && m_name.isEmpty(); ++attempt)
+            start(QRandomGenerator::global()->bounded(firstDisplay, lastDisplay));
     }
     ~PrivateDisplay()
     {
-        const ServerLock lock;
         m_server.terminate();
         m_server.waitForFinished();
     }
@@ -89,21 +82,30 @@ public:
     bool isUp() const { return !m_name.isEmpty(); }
 
 private:
-    // Servers that pick their display number while another test's starts or
-    // stops can take over each other's socket, and a player then finds no
-    // server at its display: tests start and stop them one at a time.
-    class ServerLock
-    {
-    public:
-        ServerLock()
-            : m_file(QDir::tempPath() + QStringLiteral("/openglwidget-player-tests-xvfb.lock"))
-        {
-            m_file.lock();
-        }
+    static constexpr int firstDisplay = 1000;
+    static constexpr int lastDisplay = 30000;
 
-    private:
-        QLockFile m_file;
-    };
+    void start(int display)
+    {
+        // Its warnings (xkbcomp's, on every keymap change) would fill an unread
+        // pipe and stop the server.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(QStringLiteral(XVFB_EXECUTABLE),
+                       {QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1200x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // The server writes its display number once it accepts clients, and
+        // exits at once when that number is taken.
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (number.contains('\n')) {
+            m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+            return;
+        }
+        m_server.kill();
+        m_server.waitForFinished();
+    }
 
     QProcess m_server;
     QString m_name;
