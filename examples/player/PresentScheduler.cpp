@@ -63,14 +63,14 @@ qint64 PresentScheduler::tickFor(qint64 dueNanoseconds) const
 void PresentScheduler::wakeDue()
 {
     const qint64 now = m_clock.nsecsElapsed() + qint64(dueMilliseconds * nanosecondsPerMillisecond);
-    std::vector<PresentTimer*> due;
+    m_due.clear();
     for (const Wake& wake : m_waiting) {
         if (tickFor(wake.dueNanoseconds) <= now)
-            due.push_back(wake.timer);
+            m_due.push_back(wake.timer);
     }
-    for (PresentTimer* timer : due)
+    for (PresentTimer* timer : m_due)
         remove(timer);
-    for (PresentTimer* timer : due)
+    for (PresentTimer* timer : m_due)
         timer->m_wake();
     arm();
 }

@@ -43,6 +43,8 @@ private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     std::vector<Wake> m_waiting;
+    // The timers one wake-up fires, kept so that steady playback allocates nothing.
+    std::vector<PresentTimer*> m_due;
     qint64 m_tickNanoseconds = 0;
     bool m_aligned;
 };
