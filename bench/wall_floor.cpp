@@ -5,13 +5,12 @@
 // add. Run by scripts/run-bench-wall.sh.
 //
 //   wall_floor TILES FPS SECONDS
+#include "ClearingWidget.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
-#include <QSurfaceFormat>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,17 +19,6 @@
 #include <vector>
 
 namespace {
-
-class ClearingWidget : public QOpenGLWidget, protected QOpenGLFunctions
-{
-protected:
-    void initializeGL() override { initializeOpenGLFunctions(); }
-    void paintGL() override
-    {
-        glClearColor(0.1f, 0.3f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-};
 
 class FlushCounter : public QWidget
 {
@@ -50,10 +38,7 @@ protected:
 
 int main(int argc, char* argv[])
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
+    requestCoreProfile33();
     QApplication app(argc, argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: wall_floor TILES FPS SECONDS\n");

@@ -7,34 +7,17 @@
 //   playback_floor --size 960x540 --fps 60 --seconds 10
 //
 // Prints "frames=N seconds=S" when done; the caller measures the CPU time.
+#include "ClearingWidget.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
-#include <QSurfaceFormat>
 #include <QTimer>
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-class ClearingWidget : public QOpenGLWidget, protected QOpenGLFunctions
-{
-protected:
-    void initializeGL() override { initializeOpenGLFunctions(); }
-    void paintGL() override
-    {
-        // A colour that changes each frame, so that no layer can skip the work.
-        const float shade = float(m_frames++ % 64) / 64.0f;
-        glClearColor(0.1f, shade, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-private:
-    int m_frames = 0;
-};
 
 QSize parseSize(const QString& text)
 {
@@ -46,11 +29,7 @@ QSize parseSize(const QString& text)
 
 int main(int argc, char* argv[])
 {
-    // The same context the player's widget asks for.
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
+    requestCoreProfile33();
     QApplication app(argc, argv);
 
     QCommandLineParser parser;
