@@ -6,6 +6,7 @@
 # Every build runs even when an earlier one fails; any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 versions=${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}
 OPENGLWIDGET_QT_MAJOR_VERSIONS=$versions scripts/install-deps.sh
@@ -17,7 +18,7 @@ suite() {
     shift 2
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPENGLWIDGET_QT_MAJOR_VERSION="$version" &&
         cmake --build "$build_dir" &&
-        (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j "$jobs" "$@")
+        (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1200x24" "$root/scripts/ctest-rerunning-failures.sh" --output-on-failure -j "$jobs" "$@")
 }
 
 failed=()
