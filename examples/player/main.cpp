@@ -2,13 +2,13 @@
 // with FFmpeg, several side by side as a wall, or a generated test pattern,
 // pushing every frame through the library's exported functions as YUV 4:2:0
 // or as RGBA.
-#include "FileSource.h"
+#include "FfmpegSource.h"
 #include "InputName.h"
-#include "NetworkSource.h"
 #include "OpenGlCheck.h"
 #include "PlayerOptions.h"
 #include "PlayerWindow.h"
 #include "PresentScheduler.h"
+#include "ReconnectingSource.h"
 #include "StatusText.h"
 #include "TestPatternSource.h"
 #include "ThreadBudget.h"
@@ -56,9 +56,9 @@ QList<QByteArray> argumentList(int argc, char* argv[])
 // that does not answer holds up nothing.
 std::unique_ptr<FrameSource> openInput(const QByteArray& input, QString& error)
 {
-    if (FileSource::isNetworkAddress(input))
-        return std::make_unique<NetworkSource>(input);
-    auto file = std::make_unique<FileSource>(input);
+    if (FfmpegSource::isNetworkAddress(input))
+        return std::make_unique<ReconnectingSource>(input);
+    auto file = std::make_unique<FfmpegSource>(input);
     if (!file->open()) {
         error = file->errorString();
         return nullptr;

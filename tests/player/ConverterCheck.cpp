@@ -43,7 +43,7 @@ bool ReferenceClip::make(const ClipMaker& maker, const QString& name, const QStr
         return false;
     }
     m_referenceBytes = file.readAll();
-    m_source = std::make_unique<FileSource>(QFile::encodeName(clip));
+    m_source = std::make_unique<FfmpegSource>(QFile::encodeName(clip));
     if (!m_source->open()) {
         *error = m_source->errorString();
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConvertedFrame.h"
-#include "FileSource.h"
+#include "FfmpegSource.h"
 #include "PlayerRun.h"
 
 #include <QImage>
@@ -33,7 +33,7 @@ public:
     QImage reference() const;
 
 private:
-    std::unique_ptr<FileSource> m_source;
+    std::unique_ptr<FfmpegSource> m_source;
     const AVFrame* m_picture = nullptr;
     QByteArray m_referenceBytes;
     int m_index = -1;

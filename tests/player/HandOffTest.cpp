@@ -1,7 +1,7 @@
 // The hand-off from the decode worker to the GUI side, driven in-process: the
 // one-slot mailbox's rules, and a path switch reaching the pictures that follow.
 #include "DecodeWorker.h"
-#include "FileSource.h"
+#include "FfmpegSource.h"
 #include "FrameMailbox.h"
 #include "PlayerRun.h"
 
@@ -117,7 +117,7 @@ TEST(DecodeWorkerTest, APathSwitchReachesThePicturesThatFollow)
                                                       QStringLiteral("-c:v"), QStringLiteral("ffv1")},
                                     &error);
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
-    FileSource source(QFile::encodeName(clip));
+    FfmpegSource source(QFile::encodeName(clip));
     ASSERT_TRUE(source.open()) << source.errorString().toStdString();
     FrameMailbox mailbox;
     PlayerOptions options;

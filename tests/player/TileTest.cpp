@@ -1,7 +1,7 @@
 // Tiles and the wall window driven in-process: a tile's worker stops before
 // what it uses goes away, whatever is deleted first, and a tile shown alone
 // and put back keeps its picture while the tiles out of sight keep decoding.
-#include "FileSource.h"
+#include "FfmpegSource.h"
 #include "PlayerRun.h"
 #include "PresentScheduler.h"
 #include "Tile.h"
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Tile, TileLifetimeTest, testing::Values(DeletedFirst::T
 
 std::unique_ptr<FrameSource> openClip(const QString& path)
 {
-    auto source = std::make_unique<FileSource>(QFile::encodeName(path));
+    auto source = std::make_unique<FfmpegSource>(QFile::encodeName(path));
     return source->open() ? std::move(source) : nullptr;
 }
 

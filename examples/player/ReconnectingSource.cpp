@@ -1,4 +1,4 @@
-#include "NetworkSource.h"
+#include "ReconnectingSource.h"
 
 #include "InputName.h"
 
@@ -14,15 +14,15 @@ constexpr double longestRetrySeconds = 5.0;
 
 } // namespace
 
-NetworkSource::NetworkSource(const QByteArray& url)
+ReconnectingSource::ReconnectingSource(const QByteArray& url)
     : m_url(url)
     , m_displayName(inputDisplayName(url))
 {
 }
 
-NetworkSource::~NetworkSource() = default;
+ReconnectingSource::~ReconnectingSource() = default;
 
-bool NetworkSource::read(SourceFrame& frame)
+bool ReconnectingSource::read(SourceFrame& frame)
 {
     for (;;) {
         if (m_interrupted.load()) {
@@ -56,13 +56,13 @@ bool NetworkSource::read(SourceFrame& frame)
     }
 }
 
-bool NetworkSource::connect(bool& refused)
+bool ReconnectingSource::connect(bool& refused)
 {
     m_connectedNanoseconds = steadyClockNanoseconds();
     m_firstSeconds = -1.0;
     {
         const std::lock_guard<std::mutex> lock(m_streamMutex);
-        m_stream = std::make_unique<FileSource>(m_url);
+        m_stream = std::make_unique<FfmpegSource>(m_url);
         if (m_interrupted.load())
             m_stream->interrupt();
     }
@@ -84,9 +84,9 @@ bool NetworkSource::connect(bool& refused)
     return false;
 }
 
-void NetworkSource::disconnect()
+void ReconnectingSource::disconnect()
 {
-    std::unique_ptr<FileSource> gone;
+    std::unique_ptr<FfmpegSource> gone;
     {
         const std::lock_guard<std::mutex> lock(m_streamMutex);
         gone = std::move(m_stream);
@@ -95,7 +95,7 @@ void NetworkSource::disconnect()
     }
 }
 
-void NetworkSource::waitBeforeRetry(bool refused)
+void ReconnectingSource::waitBeforeRetry(bool refused)
 {
     const double seconds = refused ? firstRetrySeconds
                                    : std::min(longestRetrySeconds,
@@ -105,7 +105,7 @@ void NetworkSource::waitBeforeRetry(bool refused)
 }
 
 // Says so on stderr once per change, with FFmpeg's reason, rather than at every attempt.
-void NetworkSource::setState(LinkState state, const QString& reason)
+void ReconnectingSource::setState(LinkState state, const QString& reason)
 {
     if (m_interrupted.load() || m_state.exchange(state) == state)
         return;
@@ -125,7 +125,7 @@ void NetworkSource::setState(LinkState state, const QString& reason)
     }
 }
 
-bool NetworkSource::rewind()
+bool ReconnectingSource::rewind()
 {
     if (m_live.load() || !m_stream) {
         m_error = QStringLiteral("'%1' is live: it cannot go back to the start").arg(m_displayName);
@@ -138,7 +138,7 @@ bool NetworkSource::rewind()
 }
 
 // A live stream goes on where it is; a file served over the network seeks as a file does.
-bool NetworkSource::seek(double seconds)
+bool ReconnectingSource::seek(double seconds)
 {
     if (m_live.load() || !m_stream)
         return true;
@@ -148,18 +148,18 @@ bool NetworkSource::seek(double seconds)
     return false;
 }
 
-QString NetworkSource::errorString() const
+QString ReconnectingSource::errorString() const
 {
     return m_error;
 }
 
-int NetworkSource::decodeErrorCount() const
+int ReconnectingSource::decodeErrorCount() const
 {
     const std::lock_guard<std::mutex> lock(m_streamMutex);
     return m_earlierDecodeErrors.load() + (m_stream ? m_stream->decodeErrorCount() : 0);
 }
 
-void NetworkSource::interrupt()
+void ReconnectingSource::interrupt()
 {
     const std::lock_guard<std::mutex> lock(m_streamMutex);
     m_interrupted.store(true);
@@ -168,17 +168,17 @@ void NetworkSource::interrupt()
     m_interruptedSignal.notify_all();
 }
 
-bool NetworkSource::isLive() const
+bool ReconnectingSource::isLive() const
 {
     return m_live.load();
 }
 
-LinkState NetworkSource::linkState() const
+LinkState ReconnectingSource::linkState() const
 {
     return m_state.load();
 }
 
-int NetworkSource::reconnectCount() const
+int ReconnectingSource::reconnectCount() const
 {
     return m_reconnects.load();
 }

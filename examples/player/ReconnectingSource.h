@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileSource.h"
+#include "FfmpegSource.h"
 #include "FrameSource.h"
 
 #include <QByteArray>
@@ -19,11 +19,11 @@
 // the starting delay: a restarted sender plays again within half a second of
 // being back. A URL that turns out to be seekable (a file served over HTTP)
 // plays as a file does.
-class NetworkSource : public FrameSource
+class ReconnectingSource : public FrameSource
 {
 public:
-    explicit NetworkSource(const QByteArray& url);
-    ~NetworkSource() override;
+    explicit ReconnectingSource(const QByteArray& url);
+    ~ReconnectingSource() override;
 
     bool read(SourceFrame& frame) override;
     bool rewind() override;
@@ -47,7 +47,7 @@ private:
     QString m_displayName;
     QString m_error;
     // Replaced on the reading thread, interrupted from any: guarded by m_streamMutex.
-    std::unique_ptr<FileSource> m_stream;
+    std::unique_ptr<FfmpegSource> m_stream;
     mutable std::mutex m_streamMutex;
     std::condition_variable m_interruptedSignal;
     std::atomic<bool> m_interrupted{false};

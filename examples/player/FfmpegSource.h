@@ -8,13 +8,14 @@
 
 #include <atomic>
 
-// Demuxes and decodes the best video stream of a file, or of any URL FFmpeg
-// opens, with FFmpeg.
-class FileSource : public FrameSource
+// Demuxes and decodes, with FFmpeg, the best video stream of a file or of any
+// URL FFmpeg opens (tcp://, rtsp://, ...): one open, no reconnecting; a live
+// input is wrapped in a ReconnectingSource.
+class FfmpegSource : public FrameSource
 {
 public:
     // `path` is handed to FFmpeg byte for byte, so that names in any encoding open.
-    explicit FileSource(const QByteArray& path);
+    explicit FfmpegSource(const QByteArray& path);
 
     // A URL of a network protocol (tcp://, rtsp://, ...), as opposed to a file name.
     static bool isNetworkAddress(const QByteArray& path);

@@ -1,4 +1,4 @@
-#include "FileSource.h"
+#include "FfmpegSource.h"
 
 #include "InputName.h"
 #include "ThreadBudget.h"
@@ -55,14 +55,14 @@ AVDictionary* networkOptions()
 
 } // namespace
 
-FileSource::FileSource(const QByteArray& path)
+FfmpegSource::FfmpegSource(const QByteArray& path)
     : m_path(path)
     , m_displayName(inputDisplayName(path))
     , m_network(isNetworkAddress(path))
 {
 }
 
-bool FileSource::isNetworkAddress(const QByteArray& path)
+bool FfmpegSource::isNetworkAddress(const QByteArray& path)
 {
     const int schemeEnd = path.indexOf("://");
     if (schemeEnd <= 0)
@@ -75,20 +75,20 @@ bool FileSource::isNetworkAddress(const QByteArray& path)
     return scheme != "file";
 }
 
-void FileSource::interrupt()
+void FfmpegSource::interrupt()
 {
     m_interrupted.store(true);
 }
 
-bool FileSource::isSeekable() const
+bool FfmpegSource::isSeekable() const
 {
     return m_format && m_format->pb && (m_format->pb->seekable & AVIO_SEEKABLE_NORMAL);
 }
 
 // Called by FFmpeg, on the reading thread, about every 100 ms while it waits on input.
-int FileSource::interruptCallback(void* self)
+int FfmpegSource::interruptCallback(void* self)
 {
-    auto* source = static_cast<FileSource*>(self);
+    auto* source = static_cast<FfmpegSource*>(self);
     if (source->m_interrupted.load())
         return 1;
     if (source->m_waitLimitMilliseconds > 0 && source->m_waitClock.elapsed() > source->m_waitLimitMilliseconds) {
@@ -98,14 +98,14 @@ int FileSource::interruptCallback(void* self)
     return 0;
 }
 
-void FileSource::allowWaiting(int milliseconds)
+void FfmpegSource::allowWaiting(int milliseconds)
 {
     m_waitLimitMilliseconds = m_network ? milliseconds : 0;
     m_waitClock.start();
     m_timedOut = false;
 }
 
-QString FileSource::failureText(int errorCode) const
+QString FfmpegSource::failureText(int errorCode) const
 {
     if (m_timedOut)
         return QStringLiteral("nothing came for %1 s").arg(double(m_waitLimitMilliseconds) / 1000.0);
@@ -114,18 +114,18 @@ QString FileSource::failureText(int errorCode) const
     return ffmpegErrorText(errorCode);
 }
 
-bool FileSource::fail(const QString& message)
+bool FfmpegSource::fail(const QString& message)
 {
     m_error = message;
     return false;
 }
 
-bool FileSource::open()
+bool FfmpegSource::open()
 {
     return openStream();
 }
 
-bool FileSource::openStream()
+bool FfmpegSource::openStream()
 {
     m_format.reset();
     m_decoder.reset();
@@ -136,7 +136,7 @@ bool FileSource::openStream()
     if (!format)
         return fail(QStringLiteral("out of memory"));
     // Quitting never waits on a blocked read, and a stalled stream is given up.
-    format->interrupt_callback = {&FileSource::interruptCallback, this};
+    format->interrupt_callback = {&FfmpegSource::interruptCallback, this};
     AVDictionary* options = m_network ? networkOptions() : nullptr;
     allowWaiting(openWaitMilliseconds);
     int result = avformat_open_input(&format, m_path.constData(), nullptr, &options);
@@ -191,7 +191,7 @@ bool FileSource::openStream()
     return true;
 }
 
-bool FileSource::read(SourceFrame& frame)
+bool FfmpegSource::read(SourceFrame& frame)
 {
     if (m_firstPending)
         m_firstPending = false;
@@ -207,7 +207,7 @@ bool FileSource::read(SourceFrame& frame)
     return true;
 }
 
-bool FileSource::rewind()
+bool FfmpegSource::rewind()
 {
     m_firstPending = false;
     if (av_seek_frame(m_format.get(), m_streamIndex, 0, AVSEEK_FLAG_BACKWARD) >= 0) {
@@ -222,7 +222,7 @@ bool FileSource::rewind()
     return false;
 }
 
-bool FileSource::seek(double seconds)
+bool FfmpegSource::seek(double seconds)
 {
     // Raw elementary streams have no timestamps to seek by (no start time),
     // and a failed seek in them leaves the demuxer at their end.
@@ -247,22 +247,22 @@ bool FileSource::seek(double seconds)
     return true;
 }
 
-QString FileSource::errorString() const
+QString FfmpegSource::errorString() const
 {
     return m_error;
 }
 
-int FileSource::decodeErrorCount() const
+int FfmpegSource::decodeErrorCount() const
 {
     return m_decodeErrors.load(std::memory_order_relaxed);
 }
 
-void FileSource::countDecodeError()
+void FfmpegSource::countDecodeError()
 {
     m_decodeErrors.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool FileSource::decodeNext()
+bool FfmpegSource::decodeNext()
 {
     for (;;) {
         const int result = avcodec_receive_frame(m_decoder.get(), m_picture.get());
@@ -288,7 +288,7 @@ bool FileSource::decodeNext()
 
 // Hands the decoder the next packet of the video stream, or the end-of-input
 // marker once the file has no more.
-bool FileSource::feedDecoder()
+bool FfmpegSource::feedDecoder()
 {
     for (;;) {
         allowWaiting(readWaitMilliseconds);
@@ -316,7 +316,7 @@ bool FileSource::feedDecoder()
     }
 }
 
-double FileSource::presentationSeconds()
+double FfmpegSource::presentationSeconds()
 {
     const int64_t timestamp = m_picture->best_effort_timestamp;
     // Streams without timestamps are played at their nominal rate.
