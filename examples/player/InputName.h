@@ -4,8 +4,9 @@
 #include <QList>
 #include <QString>
 
-// A camera's URL often carries its password (rtsp://user:password@host/...,
-// srt://host?passphrase=...). The player shows that part as *** wherever it
+// A camera's URL often carries its password: in the userinfo
+// (rtsp://user:password@host/...), in the path (/user=admin&password=...) or
+// in the query (?token=..., srt's passphrase=). The player shows each as *** wherever it
 // names an input, so that it ends up in no log, screenshot or terminal.
 
 // The input as the player's messages, status line and statistics name it.
