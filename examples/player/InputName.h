@@ -6,8 +6,9 @@
 
 // A camera's URL often carries its password: in the userinfo
 // (rtsp://user:password@host/...), in the path (/user=admin&password=...) or
-// in the query (?token=..., srt's passphrase=). The player shows each as *** wherever it
-// names an input, so that it ends up in no log, screenshot or terminal.
+// in the query (?token=..., srt's passphrase=). The player shows each as ***
+// wherever it names an input, so that it ends up in no log, screenshot or
+// terminal.
 
 // The input as the player's messages, status line and statistics name it.
 QString inputDisplayName(const QByteArray& input);
