@@ -11,6 +11,10 @@ namespace {
 
 constexpr double firstRetrySeconds = 0.5;
 constexpr double longestRetrySeconds = 5.0;
+// A stream that played this long was working: its loss starts the waits afresh.
+// One that plays less (a camera over its stream limit takes the connection
+// and drops it) goes on backing off.
+constexpr qint64 workingNanoseconds = 10'000'000'000;
 
 } // namespace
 
@@ -50,8 +54,11 @@ bool ReconnectingSource::read(SourceFrame& frame)
         const QString reason = m_stream->errorString();
         disconnect();
         setState(LinkState::Reconnecting, reason.isEmpty() ? QStringLiteral("the stream ended") : reason);
-        // The loss counts as the first failure: the first attempt comes after the starting delay.
-        m_failuresInARow = 1;
+        // The loss counts as a failure: after a stream that worked, the first, and the next
+        // attempt comes after the starting delay.
+        if (steadyClockNanoseconds() - m_connectedNanoseconds >= workingNanoseconds)
+            m_failuresInARow = 0;
+        ++m_failuresInARow;
         waitBeforeRetry(false);
     }
 }
@@ -71,7 +78,6 @@ bool ReconnectingSource::connect(bool& refused)
         if (m_everPlayed)
             m_reconnects.fetch_add(1);
         m_everPlayed = true;
-        m_failuresInARow = 0;
         setState(LinkState::Playing, {});
         return true;
     }

@@ -1,0 +1,168 @@
+// A live source that keeps failing is tried less and less often: a camera
+// over its stream limit takes the connection, sends a moment of video and
+// drops it, and must not be reconnected every half second for ever.
+#include "PlayerRun.h"
+#include "ReconnectingSource.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// What one connection gets: `stream`, at once or spread over `holdSeconds`, then closed.
+struct Serving
+{
+    QByteArray stream;
+    double holdSeconds;
+};
+
+// A TCP server on 127.0.0.1 that serves its connections in turn as `servings`
+// say; those past the list's end as the last one.
+class DroppingServer
+{
+public:
+    explicit DroppingServer(std::vector<Serving> servings)
+        : m_servings(std::move(servings))
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0
+            || ::listen(m_socket, 4) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~DroppingServer()
+    {
+        m_stopping.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+
+    int port() const { return m_port; }
+    // When each connection was taken and when it was closed.
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> connections() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_connections;
+    }
+
+private:
+    void serve()
+    {
+        while (!m_stopping.load()) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int connection = ::accept(m_socket, nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            const Clock::time_point accepted = Clock::now();
+            send(connection, m_servings[std::min(connections().size(), m_servings.size() - 1)]);
+            ::close(connection);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_connections.emplace_back(accepted, Clock::now());
+        }
+    }
+
+    void send(int connection, const Serving& serving)
+    {
+        const QByteArray& stream = serving.stream;
+        const int chunks = serving.holdSeconds > 0.0 ? int(serving.holdSeconds * 20) : 1;
+        const int chunkSize = int(stream.size() + chunks - 1) / chunks;
+        for (int offset = 0; offset < stream.size() && !m_stopping.load(); offset += chunkSize) {
+            if (::send(connection, stream.constData() + offset, std::min<int>(chunkSize, stream.size() - offset),
+                       MSG_NOSIGNAL)
+                < 0)
+                return;
+            if (serving.holdSeconds > 0.0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(serving.holdSeconds / chunks));
+        }
+    }
+
+    std::vector<Serving> m_servings;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> m_connections;
+    std::thread m_thread;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Four connections that drop at once, one that plays for 10.5 s, one more
+// that drops: the waits double from 0.5 s while the drops come in a row, and
+// start again at 0.5 s once the stream had played for 10 s.
+TEST(ReconnectTest, ASourceThatAcceptsAndDropsBacksOffUntilItPlaysForTenSeconds)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = maker.make(QStringLiteral("clip.ts"),
+                                    lavfiInput(QStringLiteral("testsrc2=s=320x180:r=25"))
+                                        + QStringList{QStringLiteral("-t"), QStringLiteral("12"),
+                                                      QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                      QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                                      QStringLiteral("-g"), QStringLiteral("25"),
+                                                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                                      QStringLiteral("-f"), QStringLiteral("mpegts")},
+                                    &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const QByteArray stream = readAll(clip);
+    ASSERT_FALSE(stream.isEmpty());
+    // What a short connection sends: about its first half second, a key frame
+    // first, in whole 188-byte MPEG-TS packets.
+    constexpr int packetSize = 188;
+    const QByteArray moment = stream.left(stream.size() / 24 / packetSize * packetSize);
+    const std::vector<double> expectedWaits{0.5, 1.0, 2.0, 4.0, 0.5};
+    DroppingServer server({{moment, 0.0}, {moment, 0.0}, {moment, 0.0}, {moment, 0.0}, {stream, 10.5}, {moment, 0.0}});
+    ASSERT_GT(server.port(), 0);
+
+    ReconnectingSource source(QStringLiteral("tcp://127.0.0.1:%1").arg(server.port()).toLatin1());
+    const Clock::time_point start = Clock::now();
+    SourceFrame frame;
+    while (server.connections().size() < expectedWaits.size() + 1 && secondsBetween(start, Clock::now()) < 40.0)
+        ASSERT_TRUE(source.read(frame)) << source.errorString().toStdString();
+    source.interrupt();
+
+    const auto connections = server.connections();
+    ASSERT_GE(connections.size(), expectedWaits.size() + 1);
+    for (size_t i = 0; i < expectedWaits.size(); ++i) {
+        const double wait = secondsBetween(connections[i].second, connections[i + 1].first);
+        EXPECT_GE(wait, expectedWaits[i] * 0.9) << "before connection " << i + 2;
+        EXPECT_LT(wait, expectedWaits[i] + 1.0) << "before connection " << i + 2;
+    }
+}
+
+} // namespace
