@@ -13,8 +13,9 @@
 
 // A URL opened on the reading thread, so that a camera that never answers
 // blocks nothing else. A live stream that ends or breaks is opened again after
-// a delay that starts at half a second and doubles up to five, and its last
-// picture stays up meanwhile. A refusal (nothing listens there yet) is
+// a delay that starts at half a second and doubles up to five while the
+// failures go on, and its last picture stays up meanwhile; only a stream that
+// played for 10 s starts the delays afresh. A refusal (nothing listens there yet) is
 // answered at once and costs the other side nothing, so it is tried again at
 // the starting delay: a restarted sender plays again within half a second of
 // being back. A URL that turns out to be seekable (a file served over HTTP)
