@@ -9,6 +9,8 @@
 #                          and the configure looks for none of their
 #                          dependencies
 #                missing   PART=ON alone must fail, naming DEBIAN_PACKAGE
+#                oldffmpeg the examples with FFmpeg 4.4's libraries (pkg-config
+#                          files that say so) must fail, naming FFmpeg 5.0
 #                sidebyside  the library alone for the other Qt
 #                          (OTHER_QT_MAJOR_VERSION, OTHER_PACKAGE) and this
 #                          build (BUILD_DIR) install into one prefix, each
@@ -17,7 +19,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../support/RunCommand.cmake)
 
 function(configure source)
-    file(REMOVE_RECURSE ${WORK})
+    file(REMOVE_RECURSE ${WORK}/build ${WORK}/prefix)
     file(MAKE_DIRECTORY ${WORK}/empty-pkgconfig)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_LIBDIR=${WORK}/empty-pkgconfig PKG_CONFIG_PATH=
@@ -118,6 +120,21 @@ elseif(CASE STREQUAL "missing")
     string(FIND "${output}" "${DEBIAN_PACKAGE}" named)
     if(named EQUAL -1)
         message(FATAL_ERROR "the failure does not name ${DEBIAN_PACKAGE}:\n${output}")
+    endif()
+elseif(CASE STREQUAL "oldffmpeg")
+    file(REMOVE_RECURSE ${WORK})
+    foreach(library IN ITEMS "avformat;58.76.100" "avcodec;58.134.100" "swscale;5.9.100" "avutil;56.70.100")
+        list(GET library 0 name)
+        list(GET library 1 version)
+        file(WRITE ${WORK}/empty-pkgconfig/lib${name}.pc
+            "Name: lib${name}\nDescription: FFmpeg 4.4's\nVersion: ${version}\nLibs: -l${name}\nCflags:\n")
+    endforeach()
+    set(parts TESTS BENCH)
+    list(TRANSFORM parts PREPEND -DOPENGLWIDGET_BUILD_)
+    list(TRANSFORM parts APPEND =OFF)
+    configure(${SOURCE} ${parts} -DOPENGLWIDGET_BUILD_EXAMPLES=ON)
+    if(NOT failed OR NOT output MATCHES "FFmpeg 5\\.0 or newer")
+        message(FATAL_ERROR "the examples configured with FFmpeg 4.4, or failed without naming FFmpeg 5.0:\n${output}")
     endif()
 else()
     message(FATAL_ERROR "unknown case '${CASE}'")
