@@ -80,7 +80,7 @@ void DecodeWorker::run()
             m_mailbox.endStream(error);
             return;
         }
-        frame.restartsClock = std::exchange(startOfPass, false);
+        frame.restartsClock = std::exchange(startOfPass, false) || source.afterGap;
         frame.seekCount = seekCount;
         // A live source does not wait for the GUI: it sends in real time, and its newest picture
         // wins. Any other waits, unpaced too: every picture is shown, as fast as the GUI takes them.

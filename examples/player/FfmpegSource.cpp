@@ -10,6 +10,7 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -55,8 +56,9 @@ AVDictionary* networkOptions()
 
 } // namespace
 
-FfmpegSource::FfmpegSource(const QByteArray& path)
+FfmpegSource::FfmpegSource(const QByteArray& path, DemuxerOptions options)
     : m_path(path)
+    , m_options(std::move(options))
     , m_displayName(inputDisplayName(path))
     , m_network(isNetworkAddress(path))
 {
@@ -77,7 +79,29 @@ bool FfmpegSource::isNetworkAddress(const QByteArray& path)
 
 void FfmpegSource::interrupt()
 {
+    const std::lock_guard<std::mutex> lock(m_sightMutex);
     m_interrupted.store(true);
+    m_sightChanged.notify_all();
+}
+
+void FfmpegSource::setInSight(bool inSight)
+{
+    const std::lock_guard<std::mutex> lock(m_sightMutex);
+    m_inSight.store(inSight);
+    m_sightChanged.notify_all();
+}
+
+// A file (or any input that seeks) holds still out of sight, as if paused.
+bool FfmpegSource::waitUntilInSight()
+{
+    if (m_inSight.load())
+        return true;
+    std::unique_lock<std::mutex> lock(m_sightMutex);
+    m_sightChanged.wait(lock, [this] { return m_inSight.load() || m_interrupted.load(); });
+    if (m_interrupted.load())
+        return fail(QStringLiteral("cannot read '%1': stopped").arg(m_displayName));
+    m_afterGap = true;
+    return true;
 }
 
 bool FfmpegSource::isSeekable() const
@@ -138,6 +162,8 @@ bool FfmpegSource::openStream()
     // Quitting never waits on a blocked read, and a stalled stream is given up.
     format->interrupt_callback = {&FfmpegSource::interruptCallback, this};
     AVDictionary* options = m_network ? networkOptions() : nullptr;
+    for (const auto& [key, value] : m_options)
+        av_dict_set(&options, key.constData(), value.constData(), 0);
     allowWaiting(openWaitMilliseconds);
     int result = avformat_open_input(&format, m_path.constData(), nullptr, &options);
     av_dict_free(&options);
@@ -195,8 +221,9 @@ bool FfmpegSource::read(SourceFrame& frame)
 {
     if (m_firstPending)
         m_firstPending = false;
-    else if (!decodeNext())
+    else if ((isSeekable() && !waitUntilInSight()) || !decodeNext())
         return false;
+    frame.afterGap = std::exchange(m_afterGap, false);
     frame.picture = m_picture.get();
     frame.presentationSeconds = presentationSeconds();
     frame.durationSeconds = m_frameDuration;
@@ -303,7 +330,7 @@ bool FfmpegSource::feedDecoder()
         }
         if (readResult < 0)
             return fail(QStringLiteral("cannot read '%1': %2").arg(m_displayName, ffmpegErrorText(readResult)));
-        const bool isVideo = m_packet->stream_index == m_streamIndex;
+        const bool isVideo = m_packet->stream_index == m_streamIndex && decodesVideoPacket();
         const int sendResult = isVideo ? avcodec_send_packet(m_decoder.get(), m_packet.get()) : 0;
         av_packet_unref(m_packet.get());
         // A damaged packet costs one picture, not the whole file.
@@ -314,6 +341,27 @@ bool FfmpegSource::feedDecoder()
         if (isVideo)
             return true;
     }
+}
+
+// A live stream out of sight keeps its connection and reads on, so that the
+// sender sees no stall and nothing piles up, but costs no decoding. Back in
+// sight, the pictures before the next key frame could not be decoded whole.
+bool FfmpegSource::decodesVideoPacket()
+{
+    if (isSeekable())
+        return true;
+    if (!m_inSight.load()) {
+        m_awaitingKeyFrame = true;
+        return false;
+    }
+    if (!m_awaitingKeyFrame)
+        return true;
+    if (!(m_packet->flags & AV_PKT_FLAG_KEY))
+        return false;
+    avcodec_flush_buffers(m_decoder.get());
+    m_awaitingKeyFrame = false;
+    m_afterGap = true;
+    return true;
 }
 
 double FfmpegSource::presentationSeconds()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemuxerOptions.h"
 #include "FfmpegSupport.h"
 #include "FrameSource.h"
 
@@ -7,6 +8,8 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 // Demuxes and decodes, with FFmpeg, the best video stream of a file or of any
 // URL FFmpeg opens (tcp://, rtsp://, ...): one open, no reconnecting; a live
@@ -14,8 +17,9 @@
 class FfmpegSource : public FrameSource
 {
 public:
-    // `path` is handed to FFmpeg byte for byte, so that names in any encoding open.
-    explicit FfmpegSource(const QByteArray& path);
+    // `path` is handed to FFmpeg byte for byte, so that names in any encoding
+    // open; `options` go to FFmpeg as it opens it, over the player's own.
+    explicit FfmpegSource(const QByteArray& path, DemuxerOptions options = {});
 
     // A URL of a network protocol (tcp://, rtsp://, ...), as opposed to a file name.
     static bool isNetworkAddress(const QByteArray& path);
@@ -33,6 +37,7 @@ public:
     QString errorString() const override;
     int decodeErrorCount() const override;
     void interrupt() override;
+    void setInSight(bool inSight) override;
 
     // Whether the input can seek, as a file can; known once open.
     bool isSeekable() const;
@@ -48,12 +53,18 @@ private:
     QString failureText(int errorCode) const;
     bool fail(const QString& message);
     bool openStream();
+    // Out of sight, waits until back in sight; false when interrupted meanwhile.
+    bool waitUntilInSight();
     bool decodeNext();
     bool feedDecoder();
+    // Whether the video packet just read goes to the decoder: not while out
+    // of sight, and after that not before the next key frame.
+    bool decodesVideoPacket();
     void countDecodeError();
     double presentationSeconds();
 
     QByteArray m_path;
+    DemuxerOptions m_options;
     QString m_displayName; // the path as messages show it
     QString m_error;
     int m_lastErrorCode = 0;
@@ -75,4 +86,9 @@ private:
     bool m_hasSound = false;
     bool m_inputDrained = false; // the decoder was told that no packet follows
     bool m_firstPending = false; // openStream() decoded a picture that read() has not handed out
+    std::atomic<bool> m_inSight{true};
+    std::mutex m_sightMutex;
+    std::condition_variable m_sightChanged;
+    bool m_awaitingKeyFrame = false; // live: packets were passed over out of sight
+    bool m_afterGap = false;         // the next picture read() hands out follows a gap
 };

@@ -27,6 +27,9 @@ struct SourceFrame
     // connection opened (ffmpeg -re to a listening URL), on the steady clock
     // in nanoseconds; 0 when unknown. What the latency figures start from.
     qint64 sentNanoseconds = 0;
+    // The picture comes after a gap (the source held still, or passed over
+    // pictures, while out of sight): the clock starts again from it.
+    bool afterGap = false;
 };
 
 // Whether a source's pictures come in: a network source may not answer, or lose its signal.
@@ -34,7 +37,7 @@ enum class LinkState { Playing, Connecting, NoSignal, Reconnecting };
 
 // Where the player's pictures come from: a decoded file, a network stream or a
 // generated pattern. Read from one thread at a time; interrupt(), isLive(),
-// linkState() and the counts may be asked from any.
+// linkState(), setInSight() and the counts may be asked from any.
 class FrameSource
 {
 public:
@@ -48,6 +51,11 @@ public:
     virtual LinkState linkState() const { return LinkState::Playing; }
     // Times a lost stream was opened again.
     virtual int reconnectCount() const { return 0; }
+    // Whether anyone sees the pictures; from any thread. Out of sight, a
+    // source decodes nothing: a file holds still, a live stream keeps its
+    // connection and reads on, and starts decoding again at the key frame
+    // after it comes back.
+    virtual void setInSight(bool inSight) { (void)inSight; }
 
     // Fills `frame` with the next picture. False at the end of the source or on
     // an error, which errorString() then describes.

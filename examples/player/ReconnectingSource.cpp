@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -18,8 +19,9 @@ constexpr qint64 workingNanoseconds = 10'000'000'000;
 
 } // namespace
 
-ReconnectingSource::ReconnectingSource(const QByteArray& url)
+ReconnectingSource::ReconnectingSource(const QByteArray& url, DemuxerOptions options)
     : m_url(url)
+    , m_options(std::move(options))
     , m_displayName(inputDisplayName(url))
 {
 }
@@ -69,7 +71,8 @@ bool ReconnectingSource::connect(bool& refused)
     m_firstSeconds = -1.0;
     {
         const std::lock_guard<std::mutex> lock(m_streamMutex);
-        m_stream = std::make_unique<FfmpegSource>(m_url);
+        m_stream = std::make_unique<FfmpegSource>(m_url, m_options);
+        m_stream->setInSight(m_inSight.load());
         if (m_interrupted.load())
             m_stream->interrupt();
     }
@@ -163,6 +166,14 @@ int ReconnectingSource::decodeErrorCount() const
 {
     const std::lock_guard<std::mutex> lock(m_streamMutex);
     return m_earlierDecodeErrors.load() + (m_stream ? m_stream->decodeErrorCount() : 0);
+}
+
+void ReconnectingSource::setInSight(bool inSight)
+{
+    const std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_inSight.store(inSight);
+    if (m_stream)
+        m_stream->setInSight(inSight);
 }
 
 void ReconnectingSource::interrupt()

@@ -23,7 +23,8 @@
 class ReconnectingSource : public FrameSource
 {
 public:
-    explicit ReconnectingSource(const QByteArray& url);
+    // `options` go to FFmpeg each time the URL is opened.
+    ReconnectingSource(const QByteArray& url, DemuxerOptions options = {});
     ~ReconnectingSource() override;
 
     bool read(SourceFrame& frame) override;
@@ -35,6 +36,7 @@ public:
     bool isLive() const override;
     LinkState linkState() const override;
     int reconnectCount() const override;
+    void setInSight(bool inSight) override;
 
 private:
     bool connect(bool& refused);
@@ -45,6 +47,7 @@ private:
     void setState(LinkState state, const QString& reason);
 
     QByteArray m_url;
+    DemuxerOptions m_options;
     QString m_displayName;
     QString m_error;
     // Replaced on the reading thread, interrupted from any: guarded by m_streamMutex.
@@ -53,6 +56,7 @@ private:
     std::condition_variable m_interruptedSignal;
     std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_live{true};
+    std::atomic<bool> m_inSight{true};
     std::atomic<LinkState> m_state{LinkState::Connecting};
     std::atomic<int> m_reconnects{0};
     std::atomic<int> m_earlierDecodeErrors{0};

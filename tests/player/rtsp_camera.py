@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""An RTSP camera stand-in: GStreamer's RTSP server sending H.264 from a
+test source, live, as a camera does.
+
+    rtsp_camera.py [--port N] [--size WxH] [--rate FPS]
+
+Listens on 127.0.0.1 (port 0: any free one) and prints the stream's URL on
+stdout once it is served, then serves until it is terminated."""
+
+import argparse
+import signal
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--size", default="640x360")
+    parser.add_argument("--rate", type=int, default=25)
+    arguments = parser.parse_args()
+    width, height = (int(side) for side in arguments.size.split("x"))
+
+    Gst.init(None)
+    server = GstRtspServer.RTSPServer()
+    server.set_address("127.0.0.1")
+    server.set_service(str(arguments.port))
+    factory = GstRtspServer.RTSPMediaFactory()
+    # One key frame a second, as cameras are usually set up.
+    factory.set_launch(
+        f"( videotestsrc is-live=true pattern=smpte ! video/x-raw,width={width},height={height},"
+        f"framerate={arguments.rate}/1 ! x264enc tune=zerolatency speed-preset=ultrafast "
+        f"key-int-max={arguments.rate} ! rtph264pay name=pay0 pt=96 config-interval=1 )")
+    # Every client sees the same stream, as with a camera.
+    factory.set_shared(True)
+    server.get_mount_points().add_factory("/camera", factory)
+    if server.attach(None) == 0:
+        sys.exit(f"cannot listen on 127.0.0.1:{arguments.port}")
+
+    loop = GLib.MainLoop()
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGINT, loop.quit)
+    print(f"rtsp://127.0.0.1:{server.get_bound_port()}/camera", flush=True)
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()
