@@ -81,6 +81,11 @@ void Tile::stop()
     m_worker.reset();
 }
 
+void Tile::setInSight(bool inSight)
+{
+    m_controller->setOnScreen(inSight);
+}
+
 void Tile::setPathChoice(PathChoice choice)
 {
     if (m_worker)

@@ -94,7 +94,7 @@ void WallWindow::toggleAlone(int index)
     m_alone = index;
     for (int i = 0; i < int(m_tiles.size()); ++i) {
         if (i != index)
-            m_tiles[size_t(i)]->controller().setOnScreen(false);
+            m_tiles[size_t(i)]->setInSight(false);
     }
     m_singleLayout->addWidget(m_tiles[size_t(index)]->view());
     m_pages->setCurrentWidget(m_single);
@@ -107,7 +107,7 @@ void WallWindow::showWall()
     m_pages->setCurrentWidget(m_grid);
     // Each tile's newest picture goes up as it comes back into sight.
     for (Tile* tile : m_tiles)
-        tile->controller().setOnScreen(true);
+        tile->setInSight(true);
 }
 
 bool WallWindow::event(QEvent* event)
