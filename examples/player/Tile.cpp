@@ -57,7 +57,7 @@ StatusFacts Tile::facts() const
                       m_source->decodeErrorCount()};
     facts.reconnects = m_source->reconnectCount();
     facts.link = m_source->linkState();
-    facts.latencyMilliseconds = m_controller->meanLatencyMilliseconds();
+    facts.latencyMilliseconds = m_controller->stats().meanLatencyMilliseconds();
     return facts;
 }
 
@@ -79,6 +79,11 @@ void Tile::stop()
         return;
     requestStop();
     m_worker.reset();
+}
+
+void Tile::setInSight(bool inSight)
+{
+    m_controller->setOnScreen(inSight);
 }
 
 void Tile::setPathChoice(PathChoice choice)

@@ -48,6 +48,9 @@ public:
     void requestStop();
     // Stops the worker and waits for it; the picture stays. Also done on deletion.
     void stop();
+    // Out of sight (on another page of a wall, or behind a tile shown alone)
+    // the tile's pictures are not pushed; back in sight the newest goes up.
+    void setInSight(bool inSight);
     void setPathChoice(PathChoice choice);
     // Forces the other push path than the one shown.
     void togglePath();

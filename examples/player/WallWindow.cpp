@@ -1,12 +1,9 @@
 #include "WallWindow.h"
 
-#include "Screenshot.h"
 #include "Tile.h"
 
 #include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QOpenGLWidget>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -30,16 +27,13 @@ constexpr int tileGap = 2;
 } // namespace
 
 WallWindow::WallWindow(const std::vector<Tile*>& tiles, QSize videoArea, QWidget* parent)
-    : QWidget(parent)
+    : VideoWindow(WindowKind::Wall, QStringLiteral("OpenGLWidget player: %1 inputs").arg(tiles.size()), parent)
     , m_tiles(tiles)
     , m_grid(new QWidget)
     , m_gridLayout(new QGridLayout(m_grid))
     , m_single(new QWidget)
     , m_singleLayout(new QVBoxLayout(m_single))
-    , m_status(new QLabel(this))
 {
-    setWindowTitle(QStringLiteral("OpenGLWidget player: %1 inputs").arg(tiles.size()));
-    setFocusPolicy(Qt::StrongFocus);
     paintBlack(m_grid);
     paintBlack(m_single);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -60,15 +54,8 @@ WallWindow::WallWindow(const std::vector<Tile*>& tiles, QSize videoArea, QWidget
     m_pages = new QStackedLayout(videoPages);
     m_pages->addWidget(m_grid);
     m_pages->addWidget(m_single);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(videoPages, 1);
-    m_status->setContentsMargins(6, 3, 6, 3);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_status);
-    videoPages->resize(videoArea);
-    resize(videoArea.width(), videoArea.height() + m_status->sizeHint().height());
+    setVideoArea(videoPages, videoArea);
+    connect(this, &VideoWindow::tileRequested, this, &WallWindow::toggleAlone);
 }
 
 int WallWindow::columnsFor(int tiles)
@@ -82,19 +69,17 @@ void WallWindow::placeInGrid(int index)
     m_gridLayout->addWidget(m_tiles[size_t(index)]->view(), index / columns, index % columns);
 }
 
-void WallWindow::setStatus(const QString& text)
+QWidget* WallWindow::shownArea() const
 {
-    // Every repaint of the label is one more composition of the whole window.
-    if (m_status->text() != text)
-        m_status->setText(text);
+    return m_pages->currentWidget();
 }
 
-bool WallWindow::saveScreenshot(const QString& path) const
+QList<QOpenGLWidget*> WallWindow::videos() const
 {
     QList<QOpenGLWidget*> videos;
     for (const Tile* tile : m_tiles)
         videos << tile->video();
-    return screenshotOf(m_pages->currentWidget(), videos).save(path, "PNG");
+    return videos;
 }
 
 void WallWindow::toggleAlone(int index)
@@ -109,7 +94,7 @@ void WallWindow::toggleAlone(int index)
     m_alone = index;
     for (int i = 0; i < int(m_tiles.size()); ++i) {
         if (i != index)
-            m_tiles[size_t(i)]->controller().setOnScreen(false);
+            m_tiles[size_t(i)]->setInSight(false);
     }
     m_singleLayout->addWidget(m_tiles[size_t(index)]->view());
     m_pages->setCurrentWidget(m_single);
@@ -122,7 +107,7 @@ void WallWindow::showWall()
     m_pages->setCurrentWidget(m_grid);
     // Each tile's newest picture goes up as it comes back into sight.
     for (Tile* tile : m_tiles)
-        tile->controller().setOnScreen(true);
+        tile->setInSight(true);
 }
 
 bool WallWindow::event(QEvent* event)
@@ -144,17 +129,4 @@ bool WallWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void WallWindow::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
-        toggleAlone(key - Qt::Key_1);
-        return;
-    }
-    if (key == Qt::Key_Q || key == Qt::Key_Escape)
-        close();
-    else
-        QWidget::keyPressEvent(event);
 }

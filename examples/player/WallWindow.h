@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "VideoWindow.h"
 
 #include <vector>
 
 class QGridLayout;
-class QLabel;
 class QStackedLayout;
 class QVBoxLayout;
 class Tile;
@@ -15,7 +14,7 @@ class Tile;
 // can be shown alone (double-click it, or press its number 1-9) and put back
 // the same way; its widget moves between the two layouts, and the tiles out
 // of sight are told so, so that their pictures are not pushed meanwhile.
-class WallWindow : public QWidget
+class WallWindow : public VideoWindow
 {
     Q_OBJECT
 
@@ -23,9 +22,6 @@ public:
     // `videoArea` is the size the tiles share.
     WallWindow(const std::vector<Tile*>& tiles, QSize videoArea, QWidget* parent = nullptr);
 
-    void setStatus(const QString& text);
-    // What the wall (or the tile alone) shows, as PNG.
-    bool saveScreenshot(const QString& path) const;
     // Shows tile `index` (from 0) alone, or the wall again if it is alone already.
     void toggleAlone(int index);
     // The tile shown alone, or -1 while the wall is.
@@ -37,7 +33,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // The wall, or the tile alone.
+    QWidget* shownArea() const override;
+    QList<QOpenGLWidget*> videos() const override;
 
 private:
     void showWall();
@@ -49,7 +47,6 @@ private:
     QGridLayout* m_gridLayout;
     QWidget* m_single;
     QVBoxLayout* m_singleLayout;
-    QLabel* m_status;
     int m_alone = -1;
     qint64 m_flushes = 0;
 };
