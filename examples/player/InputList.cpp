@@ -1,6 +1,7 @@
 #include "InputList.h"
 
 #include "InputName.h"
+#include "PlayerMessages.h"
 #include "Playlist.h"
 
 bool InputList::fail(const QString& message, int exitCode)
@@ -15,7 +16,7 @@ bool InputList::expand(const QList<QByteArray>& inputs, const DemuxerOptions& co
     m_entries.clear();
     for (const auto& [key, value] : commandLineOptions) {
         if (const QString problem = demuxerOptionProblem(key, value); !problem.isEmpty())
-            return fail(problem, optionError);
+            return fail(problem, usageError);
     }
     for (const QByteArray& input : inputs) {
         if (!Playlist::isPlaylistFile(input)) {
@@ -24,14 +25,14 @@ bool InputList::expand(const QList<QByteArray>& inputs, const DemuxerOptions& co
         }
         Playlist playlist;
         if (!playlist.load(input))
-            return fail(playlist.error(), playlistError);
+            return fail(playlist.error(), playbackError);
         m_entries += playlist.entries();
     }
     for (InputEntry& entry : m_entries) {
         for (const auto& [key, value] : entry.options) {
             if (const QString problem = demuxerOptionProblem(key, value); !problem.isEmpty())
                 return fail(QStringLiteral("%1 (in the playlist entry '%2')").arg(problem, displayName(entry)),
-                            optionError);
+                            usageError);
         }
         // Later options override earlier ones of the same key.
         entry.options = commandLineOptions + entry.options;

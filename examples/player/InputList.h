@@ -14,16 +14,13 @@
 class InputList
 {
 public:
-    // Exit statuses of the failures: a playlist that cannot be read or has no
-    // entry is a playback error, an option FFmpeg refuses a usage error.
-    static constexpr int playlistError = 1;
-    static constexpr int optionError = 2;
-
     bool expand(const QList<QByteArray>& inputs, const DemuxerOptions& commandLineOptions);
 
     const QList<InputEntry>& entries() const { return m_entries; }
     // What failed, naming the file or the option; empty on success.
     const QString& error() const { return m_error; }
+    // A playlist that cannot be read or has no entry is a playback error, an
+    // option FFmpeg refuses a usage error.
     int exitCode() const { return m_exitCode; }
 
     // How the player names `entry`: by the playlist's name, else by its

@@ -14,7 +14,7 @@ PlayerMode::PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& opt
     , m_scheduler(aligned)
 {
     for (PlayerInput& input : inputs)
-        m_tiles.push_back(std::make_unique<Tile>(std::move(input.source), input.name, options, m_scheduler));
+        m_tiles.push_back(std::make_unique<Tile>(std::move(input.source), input.name, options, m_scheduler, input.input));
 }
 
 PlayerMode::~PlayerMode() = default;

@@ -14,11 +14,13 @@ class Tile;
 class VideoWindow;
 
 // One input as the command line gave it: opened (or, for a network input, to
-// be opened by its tile), and how messages name it.
+// be opened by its tile), how messages name it (a playlist's name, or the
+// input), and the input with its secrets masked.
 struct PlayerInput
 {
     std::unique_ptr<FrameSource> source;
     QString name;
+    QString input;
 };
 
 // What a run of the player is, whatever the mode: its tiles on one scheduler,

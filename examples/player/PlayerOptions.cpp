@@ -43,12 +43,22 @@ const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
 
+const QCommandLineOption rtspTransportOption(QStringLiteral("rtsp-transport"),
+                                             QStringLiteral("How RTSP inputs carry their stream: 'udp', 'tcp' (for "
+                                                            "cameras behind NAT or a firewall), 'http', or 'auto' "
+                                                            "(default: FFmpeg's own, UDP then TCP)."),
+                                             QStringLiteral("udp|tcp|http|auto"));
+const QCommandLineOption demuxerOption(QStringLiteral("demuxer-option"),
+                                       QStringLiteral("Give FFmpeg format or protocol option KEY=VALUE for every input "
+                                                      "(repeatable; a playlist's #EXTOPT of the same key wins)."),
+                                       QStringLiteral("KEY=VALUE"));
+
 const QList<QCommandLineOption>& allOptions()
 {
     static const QList<QCommandLineOption> options{helpOption,  pathOption,       loopOption,
                                                    framesOption, quitAfterOption,  screenshotOption,
                                                    statsOption, statsEveryOption, unpacedOption,
-                                                   sizeOption};
+                                                   sizeOption,  rtspTransportOption, demuxerOption};
     return options;
 }
 
@@ -56,8 +66,8 @@ void addOptions(QCommandLineParser& parser)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addPositionalArgument(QStringLiteral("input"),
-                                 QStringLiteral("Video files or stream URLs to play, several as a wall; without "
-                                                "one a test pattern plays."),
+                                 QStringLiteral("Video files, stream URLs or .m3u playlists of them to play, "
+                                                "several as a wall; without one a test pattern plays."),
                                  QStringLiteral("[input...]"));
     parser.addOptions(allOptions());
 }
@@ -132,6 +142,21 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
     if (!options.screenshot.isEmpty() && options.frameLimit == 0 && options.quitAfterSeconds == 0.0)
         return QStringLiteral("--screenshot needs --frames N or --quit-after SECONDS");
 
+    if (parser.isSet(rtspTransportOption)) {
+        const QString transport = parser.value(rtspTransportOption);
+        if (!QStringList{QStringLiteral("udp"), QStringLiteral("tcp"), QStringLiteral("http"), QStringLiteral("auto")}
+                 .contains(transport))
+            return QStringLiteral("--rtsp-transport must be 'udp', 'tcp', 'http' or 'auto', not '%1'").arg(transport);
+        // FFmpeg's own choice is to leave the option unset.
+        if (transport != QLatin1String("auto"))
+            options.demuxerOptions.append({"rtsp_transport", transport.toLatin1()});
+    }
+    for (const QString& text : parser.values(demuxerOption)) {
+        QPair<QByteArray, QByteArray> option;
+        if (!splitDemuxerOption(text.toLatin1(), option))
+            return QStringLiteral("--demuxer-option needs KEY=VALUE, not '%1'").arg(text);
+        options.demuxerOptions.append(option);
+    }
     for (const QString& input : parser.positionalArguments())
         options.inputs << input.toLatin1();
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DemuxerOptions.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSize>
@@ -15,9 +17,12 @@ QString pushPathName(PushPath path);
 
 struct PlayerOptions
 {
-    // The arguments' bytes, as FFmpeg is to get them: files or URLs, one tile
-    // each; none: the built-in test pattern.
+    // The arguments' bytes, as FFmpeg is to get them: files, URLs or
+    // playlists of them, one tile each; none: the built-in test pattern.
     QList<QByteArray> inputs;
+    // For every input: --rtsp-transport as rtsp_transport, then each
+    // --demuxer-option in order.
+    DemuxerOptions demuxerOptions;
     PathChoice path = PathChoice::Auto;
     bool loop = false;
     bool paced = true;

@@ -61,19 +61,20 @@ QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats)
         .arg(timingText(run));
 }
 
-QString tileSummaryLine(int tile, const QString& input, const StatusFacts& facts, const PlaybackStats& stats,
-                        int framesHidden)
+QString tileSummaryLine(int tile, const QString& name, const QString& input, const StatusFacts& facts,
+                        const PlaybackStats& stats, int framesHidden)
 {
     const PlaybackStats::Figures run = stats.wholeRun();
-    return QStringLiteral("tile=%1 input=\"%2\" frames=%3 dropped=%4 decode_errors=%5 reconnects=%6 hidden=%7 %8 %9")
-        .arg(tile)
-        .arg(input)
-        .arg(run.frames)
-        .arg(stats.droppedFrames())
-        .arg(facts.decodeErrors)
-        .arg(facts.reconnects)
-        .arg(framesHidden)
-        .arg(pushText(facts), timingText(run))
+    // Names and inputs are joined in, not put through arg(): a URL's %2F would read as a place holder.
+    const QString named = name == input ? QString() : QStringLiteral("name=\"") + name + QStringLiteral("\" ");
+    return QStringLiteral("tile=%1 ").arg(tile) + named + QStringLiteral("input=\"") + input
+        + QStringLiteral("\" frames=%1 dropped=%2 decode_errors=%3 reconnects=%4 hidden=%5 %6 %7")
+              .arg(run.frames)
+              .arg(stats.droppedFrames())
+              .arg(facts.decodeErrors)
+              .arg(facts.reconnects)
+              .arg(framesHidden)
+              .arg(pushText(facts), timingText(run))
         + (facts.latencyMilliseconds >= 0.0
                ? QStringLiteral(" latency_ms=%1").arg(facts.latencyMilliseconds, 0, 'f', 1)
                : QString());

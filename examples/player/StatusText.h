@@ -27,9 +27,10 @@ QString statusLine(const StatusFacts& facts, const PlaybackStats& stats);
 // One line for --stats, from the figures of the whole run.
 QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats);
 
-// What --stats prints for tile `tile` (counted from 1) of a wall.
-QString tileSummaryLine(int tile, const QString& input, const StatusFacts& facts, const PlaybackStats& stats,
-                        int framesHidden);
+// What --stats prints for tile `tile` (counted from 1) of a wall; `name`
+// only where it is not the input itself (a playlist named it).
+QString tileSummaryLine(int tile, const QString& name, const QString& input, const StatusFacts& facts,
+                        const PlaybackStats& stats, int framesHidden);
 // The trouble a tile is in, for the wall's status line; empty while it plays.
 QString troubleText(LinkState link);
 

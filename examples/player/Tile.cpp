@@ -9,7 +9,7 @@
 #include <QTimer>
 
 Tile::Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlayerOptions& options,
-           PresentScheduler& scheduler, QObject* parent)
+           PresentScheduler& scheduler, const QString& input, QObject* parent)
     : QObject(parent)
     , m_source(std::move(source))
     , m_video(qobject_cast<QOpenGLWidget*>(createOpenGLWidget(nullptr)))
@@ -17,6 +17,7 @@ Tile::Tile(std::unique_ptr<FrameSource> source, const QString& name, const Playe
     , m_controller(std::make_unique<PlaybackController>(m_mailbox, m_video, options, scheduler))
     , m_worker(std::make_unique<DecodeWorker>(*m_source, m_mailbox, options))
     , m_name(name)
+    , m_input(input.isEmpty() ? name : input)
 {
     m_view->setMinimumSize(160, 90);
     // Pictures decoded before the widget can show them would only be dropped.
@@ -84,6 +85,7 @@ void Tile::stop()
 void Tile::setInSight(bool inSight)
 {
     m_controller->setOnScreen(inSight);
+    m_source->setInSight(inSight);
 }
 
 void Tile::setPathChoice(PathChoice choice)

@@ -28,9 +28,11 @@ class Tile : public QObject
     Q_OBJECT
 
 public:
-    // `name` is how --stats and the status line name the input.
+    // `name` is how the tile, --stats and the status line name the input: a
+    // playlist's name for it, or `input` (the input with its secrets masked;
+    // empty: the same as `name`).
     Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlayerOptions& options,
-         PresentScheduler& scheduler, QObject* parent = nullptr);
+         PresentScheduler& scheduler, const QString& input = {}, QObject* parent = nullptr);
     ~Tile() override;
 
     // The widget on its black bars, for a window's layout to take.
@@ -40,6 +42,7 @@ public:
     const PlaybackController& controller() const { return *m_controller; }
     const FrameSource& source() const { return *m_source; }
     const QString& name() const { return m_name; }
+    const QString& input() const { return m_input; }
     StatusFacts facts() const;
 
     // Plays from the event loop once the widget has its GL context.
@@ -49,7 +52,9 @@ public:
     // Stops the worker and waits for it; the picture stays. Also done on deletion.
     void stop();
     // Out of sight (on another page of a wall, or behind a tile shown alone)
-    // the tile's pictures are not pushed; back in sight the newest goes up.
+    // the tile's pictures are not pushed and its source decodes nothing (a
+    // file holds still, a live stream reads on); back in sight the newest
+    // picture goes up, and a live stream decodes again from its next key frame.
     void setInSight(bool inSight);
     void setPathChoice(PathChoice choice);
     // Forces the other push path than the one shown.
@@ -69,5 +74,6 @@ private:
     std::unique_ptr<PlaybackController> m_controller;
     std::unique_ptr<DecodeWorker> m_worker;
     QString m_name;
+    QString m_input;
     bool m_finished = false;
 };

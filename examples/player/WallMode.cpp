@@ -97,7 +97,7 @@ void WallMode::printStats(double seconds) const
 {
     for (size_t i = 0; i < m_tiles.size(); ++i) {
         const Tile& tile = *m_tiles[i];
-        std::printf("%s\n", qUtf8Printable(tileSummaryLine(int(i + 1), tile.name(), tile.facts(),
+        std::printf("%s\n", qUtf8Printable(tileSummaryLine(int(i + 1), tile.name(), tile.input(), tile.facts(),
                                                             tile.controller().stats(),
                                                             tile.controller().framesHidden())));
     }

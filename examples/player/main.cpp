@@ -3,6 +3,7 @@
 // pushing every frame through the library's exported functions as YUV 4:2:0
 // or as RGBA.
 #include "FfmpegSource.h"
+#include "InputList.h"
 #include "InputName.h"
 #include "OpenGlCheck.h"
 #include "PlayerMessages.h"
@@ -39,11 +40,11 @@ QList<QByteArray> argumentList(int argc, char* argv[])
 // A file is opened here, so that one FFmpeg cannot play is refused before any
 // window exists; a network input opens on its tile's thread, so that a camera
 // that does not answer holds up nothing.
-std::unique_ptr<FrameSource> openInput(const QByteArray& input, QString& error)
+std::unique_ptr<FrameSource> openInput(const InputEntry& input, QString& error)
 {
-    if (FfmpegSource::isNetworkAddress(input))
-        return std::make_unique<ReconnectingSource>(input);
-    auto file = std::make_unique<FfmpegSource>(input);
+    if (FfmpegSource::isNetworkAddress(input.location))
+        return std::make_unique<ReconnectingSource>(input.location, input.options);
+    auto file = std::make_unique<FfmpegSource>(input.location, input.options);
     if (!file->open()) {
         error = file->errorString();
         return nullptr;
@@ -51,7 +52,7 @@ std::unique_ptr<FrameSource> openInput(const QByteArray& input, QString& error)
     // A film without sound is not to be taken for a fault.
     if (file->hasSound())
         reportError(QStringLiteral("'%1' has sound; this player shows the pictures and plays no sound")
-                        .arg(inputDisplayName(input)),
+                        .arg(InputList::displayName(input)),
                     0);
     return file;
 }
@@ -78,19 +79,22 @@ int main(int argc, char* argv[])
         std::fputs(qUtf8Printable(PlayerOptionsParser::usage()), stdout);
         return 0;
     }
+    InputList inputList;
+    if (!inputList.expand(options.inputs, options.demuxerOptions))
+        return reportError(inputList.error(), inputList.exitCode());
     QList<QByteArray> secrets;
-    for (const QByteArray& input : options.inputs)
-        secrets += inputSecrets(input);
+    for (const InputEntry& input : inputList.entries())
+        secrets += inputSecrets(input.location);
     hideInFfmpegLog(secrets);
     // Decoders take their threads from the budget when they open.
-    ThreadBudget::process().setStreamCount(int(options.inputs.size()));
+    ThreadBudget::process().setStreamCount(int(inputList.entries().size()));
     std::vector<PlayerInput> inputs;
-    for (const QByteArray& input : options.inputs) {
+    for (const InputEntry& input : inputList.entries()) {
         QString error;
         std::unique_ptr<FrameSource> source = openInput(input, error);
         if (!source)
             return reportError(error, playbackError);
-        inputs.push_back({std::move(source), inputDisplayName(input)});
+        inputs.push_back({std::move(source), InputList::displayName(input), inputDisplayName(input.location)});
     }
 
     QApplication app(argc, argv);
@@ -99,7 +103,7 @@ int main(int argc, char* argv[])
         return reportError(shortfall, playbackError);
     if (inputs.empty())
         inputs.push_back({std::make_unique<TestPatternSource>(options.patternSize, patternFramesPerSecond),
-                          QStringLiteral("test pattern")});
+                          QStringLiteral("test pattern"), {}});
     if (inputs.size() == 1)
         return SingleInputMode(std::move(inputs.front()), options).run();
     return WallMode(std::move(inputs), options).run();

@@ -3,6 +3,7 @@
 // FFmpeg refuses before anything is opened.
 #include "DemuxerOptions.h"
 #include "InputList.h"
+#include "PlayerMessages.h"
 #include "Playlist.h"
 
 #include <gtest/gtest.h>
@@ -151,19 +152,19 @@ TEST_P(InputListFailureTest, SaysWhatIsWrongAndWhere)
     EXPECT_EQ(list.exitCode(), GetParam().exitCode);
     EXPECT_TRUE(list.error().contains(QLatin1String(GetParam().error))) << list.error().toStdString();
     // Only the playlist's own failures name it.
-    if (GetParam().exitCode == InputList::playlistError) {
+    if (GetParam().exitCode == playbackError) {
         EXPECT_TRUE(list.error().contains(QString::fromLocal8Bit(path))) << list.error().toStdString();
     }
 }
 
 const ListFailure listFailures[] = {
-    {"Missing", nullptr, {}, InputList::playlistError, "cannot read the playlist"},
-    {"NoEntries", "#EXTM3U\n", {}, InputList::playlistError, "has no entries"},
+    {"Missing", nullptr, {}, playbackError, "cannot read the playlist"},
+    {"NoEntries", "#EXTM3U\n", {}, playbackError, "has no entries"},
     {"UnknownKeyInThePlaylist", "#EXTINF:-1,Lobby\n#EXTOPT:rtsp_transprot=tcp\nrtsp://a/s\n", {},
-     InputList::optionError, "no format or protocol option 'rtsp_transprot' (in the playlist entry 'Lobby')"},
-    {"BadValueInThePlaylist", "#EXTOPT:rtsp_transport=carrier-pigeon\nrtsp://a/s\n", {}, InputList::optionError,
+     usageError, "no format or protocol option 'rtsp_transprot' (in the playlist entry 'Lobby')"},
+    {"BadValueInThePlaylist", "#EXTOPT:rtsp_transport=carrier-pigeon\nrtsp://a/s\n", {}, usageError,
      "'rtsp_transport' does not take 'carrier-pigeon'"},
-    {"UnknownKeyOnTheCommandLine", "rtsp://a/s\n", {{"no_such_option", "1"}}, InputList::optionError,
+    {"UnknownKeyOnTheCommandLine", "rtsp://a/s\n", {{"no_such_option", "1"}}, usageError,
      "no format or protocol option 'no_such_option'"},
 };
 INSTANTIATE_TEST_SUITE_P(Player, InputListFailureTest, testing::ValuesIn(listFailures),
