@@ -193,6 +193,57 @@ LoopbackPort::~LoopbackPort()
         ::close(m_socket);
 }
 
+int freeLoopbackPort()
+{
+    const LoopbackPort closed(false);
+    return closed.port();
+}
+
+LiveSender::LiveSender(int port, const QString& graph)
+{
+    m_process.start(QStringLiteral(FFMPEG_EXECUTABLE),
+                    QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-v"), QStringLiteral("error"),
+                                QStringLiteral("-re")}
+                        + lavfiInput(graph)
+                        + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                      QStringLiteral("ultrafast"), QStringLiteral("-tune"),
+                                      QStringLiteral("zerolatency"), QStringLiteral("-g"), QStringLiteral("25"),
+                                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                      QStringLiteral("-flush_packets"), QStringLiteral("1"), QStringLiteral("-f"),
+                                      QStringLiteral("mpegts"),
+                                      QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
+}
+
+void LiveSender::stop()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+RtspCamera::RtspCamera(int port)
+{
+    m_process.start(QStringLiteral(SYSTEM_PYTHON),
+                    {QStringLiteral(RTSP_CAMERA_SCRIPT), QStringLiteral("--port"), QString::number(port)});
+    // The script prints the URL once the server listens.
+    if (m_process.waitForStarted() && m_process.waitForReadyRead(10000))
+        m_url = QString::fromUtf8(m_process.readLine()).trimmed();
+    if (m_url.isEmpty()) {
+        m_process.waitForFinished(1000);
+        m_error = QString::fromUtf8(m_process.readAllStandardError());
+    }
+}
+
+void RtspCamera::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
 QString ClipMaker::make(const QString& name, const QStringList& arguments, QString* error) const
 {
     const QString file = path(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -56,6 +57,48 @@ public:
 private:
     int m_socket = -1;
     int m_port = 0;
+};
+
+// A port on 127.0.0.1 that nothing listens on now (for a server to take).
+int freeLoopbackPort();
+
+// ffmpeg sending `graph` (a lavfi source, e.g. "color=c=red:s=320x180:r=25")
+// as H.264 in MPEG-TS, in real time with a key frame a second, to whoever
+// connects to tcp://127.0.0.1:`port`. Killed on deletion.
+class LiveSender
+{
+public:
+    LiveSender(int port, const QString& graph);
+    ~LiveSender() { stop(); }
+    LiveSender(const LiveSender&) = delete;
+    LiveSender& operator=(const LiveSender&) = delete;
+
+    bool started() { return m_process.waitForStarted(); }
+    void stop();
+
+private:
+    QProcess m_process;
+};
+
+// GStreamer's RTSP server as a camera (rtsp_camera.py: H.264 640x360 at
+// 25 fps, a key frame a second) on 127.0.0.1:`port`. Stopped on deletion.
+class RtspCamera
+{
+public:
+    explicit RtspCamera(int port);
+    ~RtspCamera() { stop(); }
+    RtspCamera(const RtspCamera&) = delete;
+    RtspCamera& operator=(const RtspCamera&) = delete;
+
+    // The stream's URL once it is served; empty if it could not start (then see error()).
+    const QString& url() const { return m_url; }
+    QString error() const { return m_error; }
+    void stop();
+
+private:
+    QProcess m_process;
+    QString m_url;
+    QString m_error;
 };
 
 // Makes clips with the ffmpeg tool in a directory of its own, removed afterwards.

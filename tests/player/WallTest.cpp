@@ -118,40 +118,14 @@ TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
 }
 
 // ffmpeg sending a flat colour as MPEG-TS in real time to whoever connects.
-class Sender
+class Sender : public LiveSender
 {
 public:
     Sender(int port, const Colour& colour)
+        : LiveSender(port, QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)))
     {
-        m_process.start(QStringLiteral(FFMPEG_EXECUTABLE),
-                        {QStringLiteral("-hide_banner"), QStringLiteral("-v"), QStringLiteral("error"),
-                         QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)),
-                         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                         QStringLiteral("ultrafast"), QStringLiteral("-tune"), QStringLiteral("zerolatency"),
-                         QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
-                         QStringLiteral("yuv420p"), QStringLiteral("-flush_packets"), QStringLiteral("1"),
-                         QStringLiteral("-f"), QStringLiteral("mpegts"),
-                         QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
     }
-    ~Sender() { stop(); }
-
-    bool started() { return m_process.waitForStarted(); }
-    void stop()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
 };
-
-int freeLoopbackPort()
-{
-    const LoopbackPort closed(false);
-    return closed.port();
-}
 
 // The sender starts red, is stopped for 2 s and comes back blue: the tile
 // says it reconnects, counts one reconnect, and ends showing blue, while the

@@ -1,0 +1,120 @@
+// A source out of sight decodes nothing: a file holds still where it was, a
+// live stream keeps its connection and reads on, and back in sight it shows
+// a whole picture from its next key frame, not the backlog.
+#include "FfmpegSource.h"
+#include "PlayerRun.h"
+#include "ReconnectingSource.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QThread>
+
+#include <chrono>
+#include <future>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough for a source that should hold still to have read on.
+constexpr auto outOfSight = 1500ms;
+
+std::future<bool> readLater(FrameSource& source, SourceFrame& frame)
+{
+    return std::async(std::launch::async, [&source, &frame] { return source.read(frame); });
+}
+
+TEST(InSightTest, AFileHoldsStillOutOfSightAndGoesOnWhereItWas)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = maker.make(QStringLiteral("clip.mkv"),
+                                    clipEncoding(QStringLiteral("testsrc2=s=320x180:r=25"), QSize(320, 180), 50,
+                                                 "yuv420p", "bt601", "tv"),
+                                    &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    FfmpegSource source(QFile::encodeName(clip));
+    ASSERT_TRUE(source.open()) << source.errorString().toStdString();
+    SourceFrame frame;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(source.read(frame));
+    const double lastSeen = frame.presentationSeconds;
+    EXPECT_FALSE(frame.afterGap);
+
+    source.setInSight(false);
+    std::future<bool> next = readLater(source, frame);
+    EXPECT_EQ(next.wait_for(outOfSight), std::future_status::timeout) << "read on out of sight";
+    source.setInSight(true);
+    ASSERT_EQ(next.wait_for(5s), std::future_status::ready);
+    ASSERT_TRUE(next.get()) << source.errorString().toStdString();
+    // The next picture of the file, with the clock to start again from it.
+    EXPECT_NEAR(frame.presentationSeconds, lastSeen + 0.04, 0.001);
+    EXPECT_TRUE(frame.afterGap);
+    ASSERT_TRUE(source.read(frame));
+    EXPECT_FALSE(frame.afterGap);
+}
+
+TEST(InSightTest, AWaitOutOfSightEndsWhenTheSourceIsInterrupted)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = maker.make(QStringLiteral("clip.mkv"),
+                                    clipEncoding(QStringLiteral("testsrc2=s=320x180:r=25"), QSize(320, 180), 10,
+                                                 "yuv420p", "bt601", "tv"),
+                                    &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    FfmpegSource source(QFile::encodeName(clip));
+    ASSERT_TRUE(source.open()) << source.errorString().toStdString();
+    SourceFrame frame;
+    ASSERT_TRUE(source.read(frame));
+    source.setInSight(false);
+    std::future<bool> next = readLater(source, frame);
+    source.interrupt();
+    ASSERT_EQ(next.wait_for(5s), std::future_status::ready) << "quitting waited for the tile to come back";
+    EXPECT_FALSE(next.get());
+}
+
+// A sender at 25 fps with a key frame a second. Out of sight for 3 s, the
+// source reads on: back in sight, its first picture is a key frame sent
+// after it came back (not one held in the socket since), decoded whole, on
+// the same connection.
+TEST(InSightTest, ALiveStreamReadsOnOutOfSightAndComesBackAtAKeyFrame)
+{
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    LiveSender sender(port, QStringLiteral("testsrc2=s=320x180:r=25"));
+    ASSERT_TRUE(sender.started());
+    ReconnectingSource source(QStringLiteral("tcp://127.0.0.1:%1").arg(port).toLatin1());
+    SourceFrame frame;
+    // The sender listens a moment after it starts: the first attempts are refused and retried.
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(source.read(frame)) << source.errorString().toStdString();
+    const double lastSeen = frame.presentationSeconds;
+
+    source.setInSight(false);
+    std::future<bool> next = readLater(source, frame);
+    EXPECT_EQ(next.wait_for(3s), std::future_status::timeout) << "decoded out of sight";
+    source.setInSight(true);
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_EQ(next.wait_for(5s), std::future_status::ready);
+    ASSERT_TRUE(next.get()) << source.errorString().toStdString();
+    const double secondsToPicture = std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count();
+
+    // Within one key-frame interval of the sender (1 s), with room for a loaded machine.
+    EXPECT_LT(secondsToPicture, 2.0);
+    EXPECT_EQ(frame.picture->pict_type, AV_PICTURE_TYPE_I);
+    EXPECT_TRUE(frame.afterGap);
+    EXPECT_GT(frame.presentationSeconds, lastSeen + 2.5);
+    EXPECT_EQ(source.reconnectCount(), 0);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(source.read(frame)) << source.errorString().toStdString();
+    EXPECT_EQ(source.decodeErrorCount(), 0);
+    source.interrupt();
+}
+
+} // namespace
