@@ -220,10 +220,12 @@ void LiveSender::stop()
     m_process.waitForFinished();
 }
 
-RtspCamera::RtspCamera(int port)
+RtspCamera::RtspCamera(int port, bool tcpOnly)
 {
-    m_process.start(QStringLiteral(SYSTEM_PYTHON),
-                    {QStringLiteral(RTSP_CAMERA_SCRIPT), QStringLiteral("--port"), QString::number(port)});
+    QStringList arguments{QStringLiteral(RTSP_CAMERA_SCRIPT), QStringLiteral("--port"), QString::number(port)};
+    if (tcpOnly)
+        arguments << QStringLiteral("--tcp-only");
+    m_process.start(QStringLiteral(SYSTEM_PYTHON), arguments);
     // The script prints the URL once the server listens.
     if (m_process.waitForStarted() && m_process.waitForReadyRead(10000))
         m_url = QString::fromUtf8(m_process.readLine()).trimmed();

@@ -81,11 +81,12 @@ private:
 };
 
 // GStreamer's RTSP server as a camera (rtsp_camera.py: H.264 640x360 at
-// 25 fps, a key frame a second) on 127.0.0.1:`port`. Stopped on deletion.
+// 25 fps, a key frame a second) on 127.0.0.1:`port`; `tcpOnly`: it refuses
+// RTP over UDP. Stopped on deletion.
 class RtspCamera
 {
 public:
-    explicit RtspCamera(int port);
+    explicit RtspCamera(int port, bool tcpOnly = false);
     ~RtspCamera() { stop(); }
     RtspCamera(const RtspCamera&) = delete;
     RtspCamera& operator=(const RtspCamera&) = delete;

@@ -2,10 +2,11 @@
 """An RTSP camera stand-in: GStreamer's RTSP server sending H.264 from a
 test source, live, as a camera does.
 
-    rtsp_camera.py [--port N] [--size WxH] [--rate FPS]
+    rtsp_camera.py [--port N] [--size WxH] [--rate FPS] [--tcp-only]
 
 Listens on 127.0.0.1 (port 0: any free one) and prints the stream's URL on
-stdout once it is served, then serves until it is terminated."""
+stdout once it is served, then serves until it is terminated. --tcp-only
+refuses RTP over UDP, as a camera behind NAT or a firewall effectively does."""
 
 import argparse
 import signal
@@ -14,8 +15,9 @@ import sys
 import gi
 
 gi.require_version("Gst", "1.0")
+gi.require_version("GstRtsp", "1.0")
 gi.require_version("GstRtspServer", "1.0")
-from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 
 def main():
@@ -23,6 +25,7 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--size", default="640x360")
     parser.add_argument("--rate", type=int, default=25)
+    parser.add_argument("--tcp-only", action="store_true")
     arguments = parser.parse_args()
     width, height = (int(side) for side in arguments.size.split("x"))
 
@@ -38,6 +41,8 @@ def main():
         f"key-int-max={arguments.rate} ! rtph264pay name=pay0 pt=96 config-interval=1 )")
     # Every client sees the same stream, as with a camera.
     factory.set_shared(True)
+    if arguments.tcp_only:
+        factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
     server.get_mount_points().add_factory("/camera", factory)
     if server.attach(None) == 0:
         sys.exit(f"cannot listen on 127.0.0.1:{arguments.port}")

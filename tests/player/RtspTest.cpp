@@ -1,0 +1,86 @@
+// An RTSP camera (GStreamer's RTSP server) that accepts RTP over TCP only,
+// as one behind NAT or a firewall does: --rtsp-transport tcp plays it, also
+// after the camera went away and came back; over UDP alone it never plays.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+QString makeClip(const ClipMaker& maker, QString* error)
+{
+    return maker.make(QStringLiteral("beside.mkv"),
+                      lavfiInput(QStringLiteral("testsrc2=s=320x180:r=25"))
+                          + QStringList{QStringLiteral("-frames:v"), QStringLiteral("50"), QStringLiteral("-pix_fmt"),
+                                        QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264")},
+                      error);
+}
+
+TEST(RtspTest, ACameraOverTcpPlaysReconnectsAndPlaysAgain)
+{
+    ClipMaker maker;
+    QString error;
+    const QString clip = makeClip(maker, &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    auto camera = std::make_unique<RtspCamera>(port, true);
+    ASSERT_FALSE(camera->url().isEmpty()) << camera->error().toStdString();
+    const QString url = camera->url();
+
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_EXECUTABLE),
+                 {url, clip, QStringLiteral("--rtsp-transport"), QStringLiteral("tcp"), QStringLiteral("--loop"),
+                  QStringLiteral("--quit-after"), QStringLiteral("10"), QStringLiteral("--stats")});
+    ASSERT_TRUE(player.waitForStarted());
+    QThread::msleep(3500);
+    camera.reset();
+    QThread::msleep(2000);
+    camera = std::make_unique<RtspCamera>(port, true);
+    ASSERT_FALSE(camera->url().isEmpty()) << camera->error().toStdString();
+    ASSERT_TRUE(player.waitForFinished(30000));
+    const QString out = QString::fromUtf8(player.readAllStandardOutput());
+    const QString err = QString::fromUtf8(player.readAllStandardError());
+    ASSERT_EQ(player.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(player.exitCode(), 0) << err.toStdString();
+
+    EXPECT_TRUE(err.contains(QStringLiteral("reconnecting"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("playing again"))) << err.toStdString();
+    const QString live = tileStatsLine(out, 1);
+    EXPECT_EQ(statsValue(live, QStringLiteral("reconnects")), 1) << live.toStdString();
+    // About 3 s before the camera went and 4 s after it came back, at 25 fps:
+    // more than the first stretch alone could give.
+    EXPECT_GT(statsValue(live, QStringLiteral("frames")), 100) << live.toStdString();
+    EXPECT_TRUE(live.contains(QStringLiteral("size=640x360"))) << live.toStdString();
+}
+
+TEST(RtspTest, ACameraOverTcpOnlyDoesNotPlayOverUdp)
+{
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const RtspCamera camera(port, true);
+    ASSERT_FALSE(camera.url().isEmpty()) << camera.error().toStdString();
+    ClipMaker maker;
+    QString error;
+    const QString clip = makeClip(maker, &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const ProcessResult result = runPlayer({camera.url(), clip, QStringLiteral("--rtsp-transport"),
+                                            QStringLiteral("udp"), QStringLiteral("--loop"),
+                                            QStringLiteral("--quit-after"), QStringLiteral("3"),
+                                            QStringLiteral("--stats")});
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(statsValue(tileStatsLine(result.standardOutput, 1), QStringLiteral("frames")), 0)
+        << result.standardOutput.toStdString();
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("Unsupported transport")))
+        << result.standardError.toStdString();
+    EXPECT_GT(statsValue(tileStatsLine(result.standardOutput, 2), QStringLiteral("frames")), 25)
+        << result.standardOutput.toStdString();
+}
+
+} // namespace
