@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Player, LoopTest, testing::ValuesIn(loopCases),
                          [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 // How to make the file an error case plays, if it needs one.
-enum class Input { None, Garbage, AudioOnly };
+enum class Input { None, Garbage, AudioOnly, EmptyPlaylist, PlaylistWithBadOption };
 
 struct ErrorCase
 {
@@ -299,6 +299,17 @@ QString makeInput(const ClipMaker& maker, Input input, QString* error)
         for (int i = 0; i < bytes.size(); ++i)
             bytes[i] = char((i * 7919 + 13) % 251);
         file.write(bytes);
+        return path;
+    }
+    case Input::EmptyPlaylist:
+    case Input::PlaylistWithBadOption: {
+        const QString path = maker.path(QStringLiteral("cameras.m3u"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(input == Input::EmptyPlaylist
+                       ? "#EXTM3U\n# nothing yet\n"
+                       : "#EXTM3U\n#EXTINF:-1,Lobby\n#EXTOPT:rtsp_transprot=tcp\nrtsp://127.0.0.1:9/lobby\n");
         return path;
     }
     case Input::AudioOnly:
@@ -345,6 +356,20 @@ const ErrorCase errorCases[] = {
     {"ScreenshotWithoutAnEnd", Input::None, {QStringLiteral("--screenshot"), QStringLiteral("x.png")}, 2,
      "--screenshot needs --frames N or --quit-after"},
     {"BadQuitAfter", Input::None, {QStringLiteral("--quit-after"), QStringLiteral("-1")}, 2, "--quit-after needs"},
+    {"BadRtspTransport", Input::None, {QStringLiteral("--rtsp-transport"), QStringLiteral("sctp")}, 2,
+     "--rtsp-transport must be 'udp', 'tcp', 'http' or 'auto', not 'sctp'"},
+    {"DemuxerOptionWithoutValue", Input::None, {QStringLiteral("--demuxer-option"), QStringLiteral("probesize")}, 2,
+     "--demuxer-option needs KEY=VALUE"},
+    // Checked against FFmpeg before anything opens.
+    {"UnknownDemuxerOption", Input::None, {QStringLiteral("--demuxer-option"), QStringLiteral("rtsp_transprot=tcp")},
+     2, "FFmpeg has no format or protocol option 'rtsp_transprot'"},
+    {"BadDemuxerOptionValue", Input::None, {QStringLiteral("--demuxer-option"), QStringLiteral("probesize=lots")}, 2,
+     "FFmpeg option 'probesize' does not take 'lots'"},
+    {"MissingPlaylist", Input::None, {QStringLiteral("/nonexistent/cameras.m3u")}, 1,
+     "cannot read the playlist '/nonexistent/cameras.m3u'"},
+    {"EmptyPlaylist", Input::EmptyPlaylist, {QStringLiteral("FILE")}, 1, "cameras.m3u' has no entries"},
+    {"BadOptionInAPlaylist", Input::PlaylistWithBadOption, {QStringLiteral("FILE")}, 2,
+     "FFmpeg has no format or protocol option 'rtsp_transprot' (in the playlist entry 'Lobby')"},
     // Every file of a wall is opened before any window: a missing one stops the run.
     {"MissingFileOfAWall", Input::None, {QStringLiteral("/nonexistent/a.mkv"), QStringLiteral("/nonexistent/b.mkv")}, 1,
      "no such file"},

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -211,6 +213,62 @@ TEST(LiveTest, InputsThatNeverAnswerHoldUpNeitherTheOthersNorQuitting)
     ASSERT_FALSE(shot.isNull());
     expectCell(shot, 4, 0, red);
     expectCell(shot, 4, 1, noPicture);
+    expectCell(shot, 4, 2, noPicture);
+    expectCell(shot, 4, 3, blue);
+}
+
+// A playlist of named clips, in a folder of its own and naming them relative
+// to it, between two inputs of the command line, one a camera URL with its
+// password in the path: the tiles follow the order given, --stats names
+// each by its playlist name, and the password is printed nowhere, FFmpeg's
+// own lines included.
+TEST(PlaylistTest, ExpandsInPlaceWithItsNamesAndNoPasswordIsPrinted)
+{
+    ClipMaker maker;
+    QString error;
+    const QString first = makeFlatClip(maker, red, 50, &error);
+    const QString second = makeFlatClip(maker, lime, 50, &error);
+    const QString last = makeFlatClip(maker, blue, 50, &error);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty() || last.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(QDir(maker.path(QString())).mkdir(QStringLiteral("lists")));
+    const QString playlist = maker.path(QStringLiteral("lists/cameras.m3u8"));
+    QFile file(playlist);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#EXTM3U\n"
+               "#EXTINF:-1,Lobby\n#EXTOPT:probesize=100000\n../lime.mkv\n"
+               "# the camera by the door; nothing listens there\n"
+               "#EXTINF:-1 tvg-name=\"door\",Door\n");
+    const LoopbackPort refusing(false);
+    file.write(QStringLiteral("rtsp://127.0.0.1:%1/user=admin&password=s3cret&channel=1&stream=0.sdp?\n")
+                   .arg(refusing.port())
+                   .toUtf8());
+    file.close();
+
+    const QString shotPath = maker.path(QStringLiteral("playlist.png"));
+    const ProcessResult result =
+        runPlayer({first, playlist, last, QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("2"),
+                   QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")});
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+
+    const QString& stats = result.standardOutput;
+    EXPECT_TRUE(tileStatsLine(stats, 1).contains(QStringLiteral("input=\"%1\"").arg(first))) << stats.toStdString();
+    EXPECT_FALSE(tileStatsLine(stats, 1).contains(QStringLiteral("name="))) << stats.toStdString();
+    EXPECT_TRUE(tileStatsLine(stats, 2).contains(QStringLiteral("name=\"Lobby\""))) << stats.toStdString();
+    EXPECT_TRUE(tileStatsLine(stats, 3).contains(QStringLiteral("name=\"Door\" input=\"rtsp://127.0.0.1:%1/"
+                                                                "user=admin&password=***&channel=1")
+                                                     .arg(refusing.port())))
+        << stats.toStdString();
+    EXPECT_EQ(statsValue(tileStatsLine(stats, 0), QStringLiteral("tiles")), 4) << stats.toStdString();
+    EXPECT_FALSE(result.standardOutput.contains(QStringLiteral("s3cret"))) << stats.toStdString();
+    EXPECT_FALSE(result.standardError.contains(QStringLiteral("s3cret"))) << result.standardError.toStdString();
+    // FFmpeg did name the input: the refusal is its line.
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("password=***"))) << result.standardError.toStdString();
+
+    const QImage shot(shotPath);
+    ASSERT_FALSE(shot.isNull());
+    expectCell(shot, 4, 0, red);
+    expectCell(shot, 4, 1, lime);
     expectCell(shot, 4, 2, noPicture);
     expectCell(shot, 4, 3, blue);
 }
