@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The camera wall's long run; see `scripts/run-long.sh --wall`, which runs it.
+#   scripts/long-wall.sh MINUTES BUILD_DIR
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+minutes=$1
+build_dir=$2
+# Debian's Python: GStreamer's bindings are its packages.
+python=/usr/bin/python3
+
+cmake -S "$source_dir" -B "$build_dir" -G Ninja
+cmake --build "$build_dir" --target openglwidget_player
+
+scratch=$(mktemp -d)
+helpers=()
+cleanup() {
+    for helper in "${helpers[@]}"; do
+        kill -- "-$helper" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+# Each helper runs in a process group of its own, so that it goes with its children.
+start_helper() {
+    setsid "$@" &
+    helpers+=($!)
+}
+free_port() {
+    "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+now() { date +%s.%N; }
+
+seconds=$(echo "$minutes * 60" | bc -l)
+sample_every=$(echo "if ($seconds / 30 < 30) $seconds / 30 else 30" | bc -l)
+restart_every=$(echo "if ($seconds / 6 < 300) $seconds / 6 else 300" | bc -l)
+
+playlist=$scratch/wall.m3u
+echo "#EXTM3U" >"$playlist"
+for i in $(seq 1 12); do
+    ffmpeg -hide_banner -v error -y -f lavfi -i "testsrc2=s=640x360:r=25:d=$((10 + i))" \
+        -vf "trim=start=$i,setpts=PTS-STARTPTS" -c:v libx264 -preset fast -pix_fmt yuv420p "$scratch/$i.mp4"
+    printf '#EXTINF:-1,Clip %d\n%d.mp4\n' "$i" "$i" >>"$playlist"
+done
+
+# Two live senders; each serves one connection, and is started again after it.
+for i in 1 2; do
+    port=$(free_port)
+    start_helper bash -c "while :; do ffmpeg -hide_banner -v error -re -f lavfi -i testsrc2=s=640x360:r=25 \
+        -c:v libx264 -preset ultrafast -tune zerolatency -g 25 -pix_fmt yuv420p -flush_packets 1 \
+        -f mpegts 'tcp://127.0.0.1:$port?listen=1'; sleep 0.2; done"
+    printf '#EXTINF:-1,Sender %d\ntcp://127.0.0.1:%d\n' "$i" "$port" >>"$playlist"
+done
+
+# The camera, stopped and started again on its port; each "up" is when it serves again.
+camera_port=$(free_port)
+start_helper bash -c "while :; do
+    '$python' '$source_dir/tests/player/rtsp_camera.py' --port $camera_port >'$scratch/camera.url' &
+    camera=\$!
+    until [ -s '$scratch/camera.url' ]; do sleep 0.01; done
+    echo \"\$(date +%s.%N) up\" >>'$scratch/camera.events'
+    sleep $restart_every
+    kill \$camera; wait \$camera
+    : >'$scratch/camera.url'
+    echo \"\$(date +%s.%N) down\" >>'$scratch/camera.events'
+done"
+until [ -s "$scratch/camera.events" ]; do sleep 0.1; done
+camera_url="rtsp://127.0.0.1:$camera_port/camera"
+printf '#EXTINF:-1,Camera\n#EXTOPT:rtsp_transport=tcp\n%s\n' "$camera_url" >>"$playlist"
+
+# Takes the connection and never sends.
+start_helper "$python" -c 'import socket, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(16)
+print(s.getsockname()[1], flush=True); time.sleep(1e9)' >"$scratch/silent.port"
+until [ -s "$scratch/silent.port" ]; do sleep 0.1; done
+printf '#EXTINF:-1,Silent\ntcp://127.0.0.1:%d\n' "$(cat "$scratch/silent.port")" >>"$playlist"
+
+# The player and the sampler run inside one X server; each sample is
+# "elapsed_seconds rss_kib", and each line on stderr gets the time it came.
+cat >"$scratch/run.sh" <<RUN
+start=\$(date +%s.%N)
+echo "\$start" >"$scratch/start"
+"$build_dir/examples/player/openglwidget_player" "\$@" >"$scratch/stats" \
+    2> >(while IFS= read -r line; do echo "\$(date +%s.%N) \$line"; done >"$scratch/log") &
+player=\$!
+while kill -0 \$player 2>/dev/null; do
+    sleep $sample_every
+    rss=\$(awk '/^VmRSS/ { print \$2 }' /proc/\$player/status 2>/dev/null) || break
+    [ -n "\$rss" ] && echo "\$(echo "\$(date +%s.%N) - \$start" | bc -l) \$rss" >>"$scratch/rss"
+done
+wait \$player
+RUN
+load_before=$(uptime | sed -E 's/.*load average: //')
+echo "playing a wall of 16 tiles for $minutes minutes, the camera restarted every ${restart_every%.*} s" \
+    "(load average before: $load_before; $(nproc) cores)"
+status=0
+xvfb-run -a -s "-screen 0 1920x1200x24" bash "$scratch/run.sh" "$playlist" --loop \
+    --quit-after "$seconds" --stats --stats-every "$sample_every" || status=$?
+echo "load average after: $(uptime | sed -E 's/.*load average: //')"
+sleep 0.5
+
+failed=0
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: the player exited with status $status"
+    grep -v ' \[' "$scratch/log" | tail -5 || true
+    failed=1
+fi
+grep -E '^tile=' "$scratch/stats" || true
+grep '^total ' "$scratch/stats" | tail -1
+
+# Memory: the last sample against the one nearest minute 5 (the sixth of the run).
+reference_at=$(echo "$restart_every" | bc -l)
+awk -v at="$reference_at" '
+    { t[NR] = $1; rss[NR] = $2 }
+    END {
+        if (NR < 3) { print "FAIL: too few memory samples: " NR; exit 1 }
+        best = 1
+        for (i = 1; i <= NR; ++i) if ((t[i] - at) ^ 2 < (t[best] - at) ^ 2) best = i
+        ratio = rss[NR] / rss[best]
+        printf "resident memory: %d KiB at %.0f s, %d KiB at the end (%.0f s): %.3fx\n", rss[best], t[best], rss[NR], t[NR], ratio
+        if (ratio > 1.05) { print "FAIL: resident memory grew by more than 5%"; exit 1 }
+    }' "$scratch/rss" || failed=1
+
+# Restarts: from each "up" after the first to the camera tile's first "playing again" after it.
+start=$(cat "$scratch/start")
+grep -F "'$camera_url': playing again" "$scratch/log" | cut -d' ' -f1 >"$scratch/again" || true
+awk -v start="$start" -v end="$(echo "$start + $seconds" | bc -l)" '
+    FNR == NR { again[++n] = $1; next }
+    $2 == "up" && $1 > start + 1 && $1 < end - 1 {
+        restarts++
+        found = 0
+        for (i = 1; i <= n; ++i) if (again[i] >= $1 - 0.5) { found = again[i]; break }
+        if (!found) { printf "FAIL: restart %d at %.0f s did not play again\n", restarts, $1 - start; bad++; next }
+        delay = found - $1
+        printf "camera restart %d at %.0f s: playing again after %.2f s\n", restarts, $1 - start, delay
+        if (delay > 1.0) bad++
+    }
+    END {
+        if (restarts == 0) { print "FAIL: the camera was never restarted"; exit 1 }
+        if (bad) { print "FAIL: " bad " of " restarts " restarts took more than 1 s"; exit 1 }
+    }' "$scratch/again" "$scratch/camera.events" || failed=1
+
+# Drops over the whole run.
+grep '^total ' "$scratch/stats" | tail -1 | sed -E 's/.* frames=([0-9]+) dropped=([0-9]+).*/\1 \2/' | awk '
+    {
+        share = $2 / ($1 + $2 + 1e-9)
+        printf "dropped: %d of %d frames (%.2f%%)\n", $2, $1 + $2, 100 * share
+        if (share > 0.01) { print "FAIL: more than 1% dropped"; exit 1 }
+    }' || failed=1
+
+exit $failed
