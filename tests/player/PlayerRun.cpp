@@ -193,6 +193,41 @@ LoopbackPort::~LoopbackPort()
         ::close(m_socket);
 }
 
+int freeLoopbackPort()
+{
+    const LoopbackPort closed(false);
+    return closed.port();
+}
+
+LiveSender::LiveSender(int port, const QString& colour)
+{
+    m_process.start(QStringLiteral(FFMPEG_EXECUTABLE),
+                    {QStringLiteral("-hide_banner"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-re"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("color=c=%1:s=320x180:r=25").arg(colour), QStringLiteral("-c:v"),
+                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                     QStringLiteral("-tune"), QStringLiteral("zerolatency"), QStringLiteral("-g"), QStringLiteral("25"),
+                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-flush_packets"),
+                     QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("mpegts"),
+                     QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
+}
+
+LiveSender::~LiveSender()
+{
+    stop();
+}
+
+bool LiveSender::started()
+{
+    return m_process.waitForStarted();
+}
+
+void LiveSender::stop()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
 QString ClipMaker::make(const QString& name, const QStringList& arguments, QString* error) const
 {
     const QString file = path(name);

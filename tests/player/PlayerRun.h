@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -56,6 +57,26 @@ public:
 private:
     int m_socket = -1;
     int m_port = 0;
+};
+
+// A port on 127.0.0.1 that nothing listens on now.
+int freeLoopbackPort();
+
+// ffmpeg sending a flat colour (a name ffmpeg's color source takes), H.264 in
+// MPEG-TS at 25 fps in real time, to whoever connects to `port` on 127.0.0.1.
+class LiveSender
+{
+public:
+    LiveSender(int port, const QString& colour);
+    ~LiveSender();
+    LiveSender(const LiveSender&) = delete;
+    LiveSender& operator=(const LiveSender&) = delete;
+
+    bool started();
+    void stop();
+
+private:
+    QProcess m_process;
 };
 
 // Makes clips with the ffmpeg tool in a directory of its own, removed afterwards.
