@@ -145,6 +145,14 @@ void PlaybackController::resume()
 {
     if (!m_pacer.isPaused())
         return;
+    countReplaced();
+    // A live source went on while paused: the picture held since is as stale as those it replaced,
+    // and the clock starts again from the newest.
+    if (m_shown.live) {
+        if (isBehindNewerLivePicture())
+            m_pending.reset();
+        m_showNextAtOnce = true;
+    }
     m_pacer.resume();
     Q_EMIT pausedChanged(false);
     step();
@@ -173,7 +181,7 @@ void PlaybackController::step()
     if (m_state != State::Playing || (m_timer.isActive() && !isBehindNewerLivePicture()))
         return;
     m_timer.stop();
-    m_stats.countDropped(m_mailbox.takeReplacedCount());
+    countReplaced();
     while (!m_pacer.isPaused() || m_showNextAtOnce) {
         if (!m_pending && !takeFromMailbox()) {
             QString error;
@@ -219,6 +227,15 @@ bool PlaybackController::takeFromMailbox()
 bool PlaybackController::isBehindNewerLivePicture() const
 {
     return m_pending && m_pending->fromLiveSource && m_mailbox.hasFrame();
+}
+
+// Pictures the worker replaced in the mailbox were dropped, unless paused:
+// then a live source's pictures replacing each other unseen is what pausing means.
+void PlaybackController::countReplaced()
+{
+    const int replaced = m_mailbox.takeReplacedCount();
+    if (!m_pacer.isPaused())
+        m_stats.countDropped(replaced);
 }
 
 void PlaybackController::dropPending()
@@ -292,6 +309,7 @@ void PlaybackController::push(TimedFrame& frame)
     m_shown.path = picture.path;
     m_shown.route = picture.route;
     m_shown.size = picture.size();
+    m_shown.live = frame.fromLiveSource;
     if (frame.displayAspectRatio != m_shown.aspectRatio) {
         m_shown.aspectRatio = frame.displayAspectRatio;
         Q_EMIT aspectRatioChanged(m_shown.aspectRatio);

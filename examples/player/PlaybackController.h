@@ -83,6 +83,7 @@ private:
         QString route;
         QSize size;
         double aspectRatio = 0.0;
+        bool live = false;
     };
 
     void enter(State next, const QString& error = {});
@@ -91,6 +92,7 @@ private:
     void step();
     bool takeFromMailbox();
     bool isBehindNewerLivePicture() const;
+    void countReplaced();
     void dropPending();
     void present(bool outOfTime);
     void push(TimedFrame& frame);
