@@ -54,11 +54,12 @@ QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats)
 {
     const PlaybackStats::Figures run = stats.wholeRun();
     return QStringLiteral("%1 frames=%2 dropped=%3 decode_errors=%4 %5")
-        .arg(pushText(facts))
-        .arg(run.frames)
-        .arg(stats.droppedFrames())
-        .arg(facts.decodeErrors)
-        .arg(timingText(run));
+               .arg(pushText(facts))
+               .arg(run.frames)
+               .arg(stats.droppedFrames())
+               .arg(facts.decodeErrors)
+               .arg(timingText(run))
+        + (facts.live ? QStringLiteral(" reconnects=%1").arg(facts.reconnects) : QString());
 }
 
 QString tileSummaryLine(int tile, const QString& input, const StatusFacts& facts, const PlaybackStats& stats,

@@ -56,6 +56,7 @@ StatusFacts Tile::facts() const
     StatusFacts facts{m_controller->path(), m_controller->route(), m_controller->frameSize(),
                       m_source->decodeErrorCount()};
     facts.reconnects = m_source->reconnectCount();
+    facts.live = m_source->isLive();
     facts.link = m_source->linkState();
     facts.latencyMilliseconds = m_controller->stats().meanLatencyMilliseconds();
     return facts;
