@@ -53,7 +53,8 @@ PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* vid
 
 void PlaybackController::start()
 {
-    if (m_state != State::Starting)
+    // Out of sight the widget gets no context before it is first shown: the wait starts then.
+    if (m_state != State::Starting || !m_onScreen)
         return;
     if (!m_video->isValid() && m_sinceStart.elapsed() < maxContextWaitMilliseconds) {
         QTimer::singleShot(readinessPollMilliseconds, this, &PlaybackController::start);
@@ -92,8 +93,11 @@ void PlaybackController::enter(State next, const QString& error)
     case State::Starting:
         break;
     case State::Playing:
-        if (was == State::Starting)
+        if (was == State::Starting) {
+            // What a live source sent before anything could be shown was never to be shown.
+            m_mailbox.takeReplacedCount();
             Q_EMIT started();
+        }
         break;
     case State::AwaitingSwap:
         m_swapWait.start();
@@ -267,6 +271,13 @@ void PlaybackController::setOnScreen(bool onScreen)
     if (onScreen == m_onScreen)
         return;
     m_onScreen = onScreen;
+    if (m_state == State::Starting) {
+        if (onScreen) {
+            m_sinceStart.restart();
+            start();
+        }
+        return;
+    }
     if (!onScreen) {
         // Its widget is not painted while off screen, so no swap would come.
         if (m_state == State::AwaitingSwap)

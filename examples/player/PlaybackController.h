@@ -38,7 +38,8 @@ public:
                        PresentScheduler& scheduler, QObject* parent = nullptr);
 
     // Plays from the event loop once the widget has a usable GL context;
-    // finishes with an error when it gets none.
+    // finishes with an error when it gets none. Off screen, it waits to be
+    // on screen first: a widget gets its context when first shown.
     void start();
 
     void togglePause();

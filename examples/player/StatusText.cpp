@@ -95,6 +95,26 @@ QString troubleText(LinkState link)
     return {};
 }
 
+QString tileTroubleText(LinkState link, int reconnectAttempt, int secondsWithoutPicture, bool live)
+{
+    // Pictures a second apart are not a stall; a few seconds without one are.
+    constexpr int stalledSeconds = 3;
+    const QString noSignal = QStringLiteral("no signal for %1 s").arg(secondsWithoutPicture);
+    switch (link) {
+    case LinkState::Connecting:
+        return QStringLiteral("connecting");
+    case LinkState::NoSignal:
+        return noSignal;
+    case LinkState::Reconnecting:
+        return (reconnectAttempt > 0 ? QStringLiteral("reconnecting (attempt %1)").arg(reconnectAttempt)
+                                     : QStringLiteral("reconnecting"))
+            + QLatin1Char('\n') + noSignal;
+    case LinkState::Playing:
+        break;
+    }
+    return live && secondsWithoutPicture >= stalledSeconds ? noSignal : QString();
+}
+
 QString wallStatusLine(const std::vector<TileStatus>& tiles, double flushesPerSecond)
 {
     double framesPerSecond = 0.0;

@@ -34,6 +34,12 @@ QString tileSummaryLine(int tile, const QString& input, const StatusFacts& facts
 // The trouble a tile is in, for the wall's status line; empty while it plays.
 QString troubleText(LinkState link);
 
+// What a tile says on its picture: "connecting", "reconnecting (attempt N)"
+// and "no signal for N s", after `secondsWithoutPicture`; a live stream that
+// stalls (`live`, neither paused nor out of sight) says so after a few
+// seconds. Empty while it plays.
+QString tileTroubleText(LinkState link, int reconnectAttempt, int secondsWithoutPicture, bool live);
+
 struct TileStatus
 {
     StatusFacts facts;

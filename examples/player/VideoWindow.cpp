@@ -101,8 +101,35 @@ void VideoWindow::perform(const KeyCommand& command)
     case Command::Quit:
         close();
         break;
+    case Command::Snapshot:
+        Q_EMIT snapshotRequested();
+        break;
+    case Command::ToggleLabels:
+        Q_EMIT labelsToggleRequested();
+        break;
     case Command::ShowTile:
         Q_EMIT tileRequested(command.argument);
+        break;
+    case Command::SelectLeft:
+        Q_EMIT selectionMoveRequested(-1, 0);
+        break;
+    case Command::SelectRight:
+        Q_EMIT selectionMoveRequested(1, 0);
+        break;
+    case Command::SelectUp:
+        Q_EMIT selectionMoveRequested(0, -1);
+        break;
+    case Command::SelectDown:
+        Q_EMIT selectionMoveRequested(0, 1);
+        break;
+    case Command::ShowSelected:
+        Q_EMIT selectedAloneRequested();
+        break;
+    case Command::NextPage:
+        Q_EMIT pageTurnRequested(1);
+        break;
+    case Command::PreviousPage:
+        Q_EMIT pageTurnRequested(-1);
         break;
     }
 }

@@ -29,8 +29,13 @@ Q_SIGNALS:
     void pauseToggleRequested();
     void stepRequested();
     void seekRequested(double seconds);
-    // From 0.
+    void snapshotRequested();
+    void labelsToggleRequested();
+    // On a wall. `tile` counts from 0 on the page shown.
     void tileRequested(int tile);
+    void selectionMoveRequested(int columns, int rows);
+    void selectedAloneRequested();
+    void pageTurnRequested(int pages);
 
 protected:
     VideoWindow(WindowKind kind, const QString& title, QWidget* parent);
