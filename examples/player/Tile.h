@@ -86,7 +86,7 @@ private:
     std::unique_ptr<TileOverlays> m_overlays;
     QMetaObject::Connection m_clearOnPicture;
     QElapsedTimer m_sinceLastPicture;
-    qint64 m_framesAtLastCheck = -1;
+    qint64 m_framesAtLastCheck = 0;
     QString m_name;
     bool m_inSight = true;
     bool m_workerStarted = false;

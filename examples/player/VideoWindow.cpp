@@ -45,8 +45,15 @@ void VideoWindow::setStatus(const QString& text)
 
 void VideoWindow::setPaused(bool paused)
 {
+    m_paused = paused;
     // The title says it, as the picture stays and the status line keeps its last figures.
     setWindowTitle(paused ? m_title + QStringLiteral(" (paused)") : m_title);
+}
+
+void VideoWindow::setTitle(const QString& title)
+{
+    m_title = title;
+    setPaused(m_paused);
 }
 
 bool VideoWindow::saveScreenshot(const QString& path) const

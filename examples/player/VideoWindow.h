@@ -20,6 +20,8 @@ public:
     // Sets the status text; a repaint of the label is one more composition of the window, so only on a change.
     void setStatus(const QString& text);
     void setPaused(bool paused);
+    // The title without "(paused)".
+    void setTitle(const QString& title);
     // The video area as it is on screen, bars included, as PNG.
     bool saveScreenshot(const QString& path) const;
 
@@ -53,5 +55,6 @@ private:
 
     WindowKind m_kind;
     QString m_title;
+    bool m_paused = false;
     QLabel* m_status;
 };

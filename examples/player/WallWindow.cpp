@@ -129,7 +129,7 @@ void WallWindow::showPage(int page)
     }
     m_gridArea->setViews(std::move(views));
     if (pageCount() > 1)
-        setWindowTitle(QStringLiteral("OpenGLWidget player: %1 inputs, page %2 of %3")
+        setTitle(QStringLiteral("OpenGLWidget player: %1 inputs, page %2 of %3")
                            .arg(m_tiles.size())
                            .arg(page + 1)
                            .arg(pageCount()));
