@@ -39,11 +39,7 @@ const Colour noPicture{"clear colour", {26, 76, 76}};
 
 QString makeFlatClip(const ClipMaker& maker, const Colour& colour, int frames, QString* error)
 {
-    return maker.make(QStringLiteral("%1.mkv").arg(QLatin1String(colour.name)),
-                      lavfiInput(QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)))
-                          + QStringList{QStringLiteral("-frames:v"), QString::number(frames), QStringLiteral("-pix_fmt"),
-                                        QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264")},
-                      error);
+    return makeFlatClip(maker, QLatin1String(colour.name), frames, error);
 }
 
 // The colour in the middle of cell `index` of a wall of `tiles` in `shot`.
