@@ -56,6 +56,8 @@ public:
     // connection and reads on, and starts decoding again at the key frame
     // after it comes back.
     virtual void setInSight(bool inSight) { (void)inSight; }
+    // While reconnecting, the attempt under way or next (from 1); 0 when not known.
+    virtual int reconnectAttempt() const { return 0; }
 
     // Fills `frame` with the next picture. False at the end of the source or on
     // an error, which errorString() then describes.

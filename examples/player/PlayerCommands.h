@@ -18,7 +18,16 @@ enum class Command {
     ForceYuv,
     ForceRgba,
     Quit,
-    ShowTile, // on a wall: the tile of the key's number (1-9) alone, or the wall again
+    Snapshot,
+    ToggleLabels,
+    ShowTile, // on a wall: the tile of the key's number (1-9) on the page alone, or the wall again
+    SelectLeft,
+    SelectRight,
+    SelectUp,
+    SelectDown,
+    ShowSelected,
+    NextPage,
+    PreviousPage,
 };
 
 // Which window a binding applies in.

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -42,12 +43,19 @@ protected:
     PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& options, bool aligned);
 
     virtual VideoWindow& window() = 0;
+    // Once a second, as the tiles' overlays are: a repaint per tile's figures would recompose the window each time.
     virtual void updateStatus() = 0;
+    // The tile `s` takes a snapshot of (from 0).
+    virtual int selectedTile() const = 0;
     // The --stats lines, after `seconds` of playback.
     virtual void printStats(double seconds) const = 0;
 
     // Writes the screenshot if one was asked for, then leaves the event loop with `exitCode`.
     void endRun(int exitCode);
+    // The picture of `tile` (from 0) alone, as PNG in the current folder under a name of this moment; says where.
+    void writeSnapshot(int tile) const;
+    // Shows or hides every tile's name.
+    void toggleNames();
     double secondsPlayed() const { return double(m_clock.nsecsElapsed()) / 1e9; }
 
     const PlayerOptions& m_options;
@@ -55,5 +63,8 @@ protected:
     std::vector<std::unique_ptr<Tile>> m_tiles;
 
 private:
+    void everySecond();
+
     QElapsedTimer m_clock;
+    QTimer m_secondTimer;
 };

@@ -17,6 +17,7 @@ public:
 protected:
     VideoWindow& window() override { return *m_window; }
     void updateStatus() override;
+    int selectedTile() const override { return 0; }
     void printStats(double seconds) const override;
 
 private:

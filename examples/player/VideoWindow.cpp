@@ -45,8 +45,15 @@ void VideoWindow::setStatus(const QString& text)
 
 void VideoWindow::setPaused(bool paused)
 {
+    m_paused = paused;
     // The title says it, as the picture stays and the status line keeps its last figures.
     setWindowTitle(paused ? m_title + QStringLiteral(" (paused)") : m_title);
+}
+
+void VideoWindow::setTitle(const QString& title)
+{
+    m_title = title;
+    setPaused(m_paused);
 }
 
 bool VideoWindow::saveScreenshot(const QString& path) const
@@ -101,8 +108,35 @@ void VideoWindow::perform(const KeyCommand& command)
     case Command::Quit:
         close();
         break;
+    case Command::Snapshot:
+        Q_EMIT snapshotRequested();
+        break;
+    case Command::ToggleLabels:
+        Q_EMIT labelsToggleRequested();
+        break;
     case Command::ShowTile:
         Q_EMIT tileRequested(command.argument);
+        break;
+    case Command::SelectLeft:
+        Q_EMIT selectionMoveRequested(-1, 0);
+        break;
+    case Command::SelectRight:
+        Q_EMIT selectionMoveRequested(1, 0);
+        break;
+    case Command::SelectUp:
+        Q_EMIT selectionMoveRequested(0, -1);
+        break;
+    case Command::SelectDown:
+        Q_EMIT selectionMoveRequested(0, 1);
+        break;
+    case Command::ShowSelected:
+        Q_EMIT selectedAloneRequested();
+        break;
+    case Command::NextPage:
+        Q_EMIT pageTurnRequested(1);
+        break;
+    case Command::PreviousPage:
+        Q_EMIT pageTurnRequested(-1);
         break;
     }
 }

@@ -20,6 +20,8 @@ public:
     // Sets the status text; a repaint of the label is one more composition of the window, so only on a change.
     void setStatus(const QString& text);
     void setPaused(bool paused);
+    // The title without "(paused)".
+    void setTitle(const QString& title);
     // The video area as it is on screen, bars included, as PNG.
     bool saveScreenshot(const QString& path) const;
 
@@ -29,8 +31,13 @@ Q_SIGNALS:
     void pauseToggleRequested();
     void stepRequested();
     void seekRequested(double seconds);
-    // From 0.
+    void snapshotRequested();
+    void labelsToggleRequested();
+    // On a wall. `tile` counts from 0 on the page shown.
     void tileRequested(int tile);
+    void selectionMoveRequested(int columns, int rows);
+    void selectedAloneRequested();
+    void pageTurnRequested(int pages);
 
 protected:
     VideoWindow(WindowKind kind, const QString& title, QWidget* parent);
@@ -48,5 +55,6 @@ private:
 
     WindowKind m_kind;
     QString m_title;
+    bool m_paused = false;
     QLabel* m_status;
 };

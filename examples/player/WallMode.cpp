@@ -23,15 +23,22 @@ QSize videoAreaOnThisScreen()
 
 WallMode::WallMode(std::vector<PlayerInput> inputs, const PlayerOptions& options)
     : PlayerMode(std::move(inputs), options, true)
-    , m_window(std::make_unique<WallWindow>(tiles(), videoAreaOnThisScreen()))
+    , m_window(std::make_unique<WallWindow>(tiles(), videoAreaOnThisScreen(), options.grid))
 {
     for (size_t i = 0; i < m_tiles.size(); ++i) {
         QObject::connect(m_tiles[i].get(), &Tile::finished, m_window.get(),
                          [this, i](const QString& error) { onTileFinished(int(i), error); });
     }
-    // One status line for the wall, once a second: a repaint per tile's figures would recompose the window each time.
-    QObject::connect(&m_statusTimer, &QTimer::timeout, m_window.get(), [this] { updateStatus(); });
-    m_statusTimer.start(1000);
+    WallWindow* window = m_window.get();
+    QObject::connect(window, &VideoWindow::pauseToggleRequested, window, [this] { setFilesPaused(!m_paused); });
+    QObject::connect(window, &VideoWindow::stepRequested, window, [this] { stepFiles(); });
+    // The sequence mode of a surveillance client: pages turn by themselves, but not under a tile shown alone.
+    QObject::connect(&m_cycleTimer, &QTimer::timeout, window, [window] {
+        if (window->aloneTile() < 0)
+            window->turnPage(1);
+    });
+    if (options.cycleSeconds > 0.0 && window->pageCount() > 1)
+        m_cycleTimer.start(int(options.cycleSeconds * 1000.0));
     QObject::connect(&m_statsTimer, &QTimer::timeout, m_window.get(), [this] { printTotal(secondsPlayed()); });
     if (options.statsEverySeconds > 0.0)
         m_statsTimer.start(int(options.statsEverySeconds * 1000.0));
@@ -45,6 +52,32 @@ std::vector<Tile*> WallMode::tiles() const
     for (const auto& tile : m_tiles)
         tiles.push_back(tile.get());
     return tiles;
+}
+
+int WallMode::selectedTile() const
+{
+    return m_window->aloneTile() >= 0 ? m_window->aloneTile() : m_window->selectedTile();
+}
+
+// Live inputs go on: a camera cannot be paused, and what it sends meanwhile would only be dropped.
+void WallMode::setFilesPaused(bool paused)
+{
+    m_paused = paused;
+    for (const auto& tile : m_tiles) {
+        if (!tile->source().isLive())
+            tile->controller().setPaused(paused);
+    }
+    m_window->setPaused(paused);
+}
+
+void WallMode::stepFiles()
+{
+    m_paused = true;
+    for (const auto& tile : m_tiles) {
+        if (!tile->source().isLive())
+            tile->controller().stepFrame();
+    }
+    m_window->setPaused(true);
 }
 
 void WallMode::onTileFinished(int tile, const QString& error)

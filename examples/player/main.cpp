@@ -7,6 +7,7 @@
 #include "InputName.h"
 #include "OpenGlCheck.h"
 #include "PlayerMessages.h"
+#include "PlatformStart.h"
 #include "PlayerOptions.h"
 #include "ReconnectingSource.h"
 #include "SingleInputMode.h"
@@ -97,7 +98,9 @@ int main(int argc, char* argv[])
         inputs.push_back({std::move(source), InputList::displayName(input), inputDisplayName(input.location)});
     }
 
+    PlatformStart platformStart;
     QApplication app(argc, argv);
+    platformStart.release();
     // Without a usable OpenGL there is nothing to show: say so before any window opens.
     if (const QString shortfall = probeOpenGl(); !shortfall.isEmpty())
         return reportError(shortfall, playbackError);

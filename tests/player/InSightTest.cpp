@@ -87,7 +87,7 @@ TEST(InSightTest, ALiveStreamReadsOnOutOfSightAndComesBackAtAKeyFrame)
 {
     const int port = freeLoopbackPort();
     ASSERT_GT(port, 0);
-    LiveSender sender(port, QStringLiteral("testsrc2=s=320x180:r=25"));
+    LiveSender sender(port, QStringLiteral("red"));
     ASSERT_TRUE(sender.started());
     ReconnectingSource source(QStringLiteral("tcp://127.0.0.1:%1").arg(port).toLatin1());
     SourceFrame frame;

@@ -41,11 +41,7 @@ const Colour noPicture{"clear colour", {26, 76, 76}};
 
 QString makeFlatClip(const ClipMaker& maker, const Colour& colour, int frames, QString* error)
 {
-    return maker.make(QStringLiteral("%1.mkv").arg(QLatin1String(colour.name)),
-                      lavfiInput(QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)))
-                          + QStringList{QStringLiteral("-frames:v"), QString::number(frames), QStringLiteral("-pix_fmt"),
-                                        QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264")},
-                      error);
+    return makeFlatClip(maker, QLatin1String(colour.name), frames, error);
 }
 
 // The colour in the middle of cell `index` of a wall of `tiles` in `shot`.
@@ -119,16 +115,6 @@ TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
     expectCell(shot, 5, 5, black);
 }
 
-// ffmpeg sending a flat colour as MPEG-TS in real time to whoever connects.
-class Sender : public LiveSender
-{
-public:
-    Sender(int port, const Colour& colour)
-        : LiveSender(port, QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)))
-    {
-    }
-};
-
 // The sender starts red, is stopped for 2 s and comes back blue: the tile
 // says it reconnects, counts one reconnect, and ends showing blue, while the
 // clip beside it plays on.
@@ -149,12 +135,12 @@ TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
                                                      QStringLiteral("--stats")});
     ASSERT_TRUE(player.waitForStarted());
     {
-        Sender first(port, red);
+        LiveSender first(port, QLatin1String(red.name));
         ASSERT_TRUE(first.started());
         QThread::msleep(3000);
     }
     QThread::msleep(2000);
-    Sender second(port, blue);
+    LiveSender second(port, QLatin1String(blue.name));
     ASSERT_TRUE(second.started());
     ASSERT_TRUE(player.waitForFinished(30000));
     const QString out = QString::fromUtf8(player.readAllStandardOutput());
@@ -222,7 +208,7 @@ TEST(LiveTest, InputsThatNeverAnswerHoldUpNeitherTheOthersNorQuitting)
 // password in the path: the tiles follow the order given, --stats names
 // each by its playlist name, and the password is printed nowhere, FFmpeg's
 // own lines included.
-TEST(PlaylistTest, ExpandsInPlaceWithItsNamesAndNoPasswordIsPrinted)
+TEST(WallPlaylistTest, ExpandsInPlaceWithItsNamesAndNoPasswordIsPrinted)
 {
     ClipMaker maker;
     QString error;
