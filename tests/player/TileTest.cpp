@@ -1,6 +1,6 @@
 // Tiles and the wall window driven in-process: a tile's worker stops before
 // what it uses goes away, whatever is deleted first, and a tile shown alone
-// and put back keeps its picture while the tiles out of sight keep decoding.
+// and put back keeps its picture while the files out of sight hold still.
 #include "FfmpegSource.h"
 #include "PlayerRun.h"
 #include "PresentScheduler.h"
@@ -151,8 +151,8 @@ void doubleClick(QWidget* widget)
 
 // Two looping clips, red and blue. Double-clicking the red tile shows it
 // alone: its widget moves into the other layout and still shows red. The blue
-// tile, out of sight, keeps decoding without pushing; back on the wall it
-// shows blue again and takes up pushing.
+// tile, out of sight, holds still (a file out of sight is not decoded); back
+// on the wall it shows blue again and plays on.
 TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
 {
     ClipMaker maker;
@@ -198,7 +198,13 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
         << "context re-created: " << contextRecreated;
     QObject::disconnect(watch);
     const int blueShownAlone = int(blueTile.controller().stats().wholeRun().frames);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return blueTile.controller().framesHidden() >= 5; }, 20000));
+    // The pictures already decoded as it went out of sight (in the worker,
+    // the mailbox and the controller) come due and are held; then nothing
+    // more comes, where playing on would bring a dozen in half a second.
+    QTest::qWait(300);
+    const int heldOnTheWay = blueTile.controller().framesHidden();
+    QTest::qWait(500);
+    EXPECT_EQ(blueTile.controller().framesHidden(), heldOnTheWay);
     EXPECT_EQ(blueTile.controller().stats().wholeRun().frames, blueShownAlone);
 
     doubleClick(red);
