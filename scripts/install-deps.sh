@@ -12,6 +12,9 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     libsdl2-dev libyuv-dev
     clang libclang-rt-14-dev valgrind xdotool
+    # The RTSP camera of the player's tests and long run: GStreamer's RTSP server from Python.
+    python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    gstreamer1.0-plugins-ugly bc
 )
 for version in ${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}; do
     case "$version" in
