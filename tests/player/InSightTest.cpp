@@ -16,6 +16,7 @@ extern "C" {
 
 #include <chrono>
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -29,17 +30,32 @@ std::future<bool> readLater(FrameSource& source, SourceFrame& frame)
     return std::async(std::launch::async, [&source, &frame] { return source.read(frame); });
 }
 
+// A 320x180 25 fps clip of `frames` pictures, opened.
+std::unique_ptr<FfmpegSource> openClip(const ClipMaker& maker, int frames)
+{
+    QString error;
+    const QString clip = maker.make(QStringLiteral("clip.mkv"),
+                                    clipEncoding(QStringLiteral("testsrc2=s=320x180:r=25"), QSize(320, 180), frames,
+                                                 "yuv420p", "bt601", "tv"),
+                                    &error);
+    if (clip.isEmpty()) {
+        ADD_FAILURE() << error.toStdString();
+        return nullptr;
+    }
+    auto source = std::make_unique<FfmpegSource>(QFile::encodeName(clip));
+    if (!source->open()) {
+        ADD_FAILURE() << source->errorString().toStdString();
+        return nullptr;
+    }
+    return source;
+}
+
 TEST(InSightTest, AFileHoldsStillOutOfSightAndGoesOnWhereItWas)
 {
     ClipMaker maker;
-    QString error;
-    const QString clip = maker.make(QStringLiteral("clip.mkv"),
-                                    clipEncoding(QStringLiteral("testsrc2=s=320x180:r=25"), QSize(320, 180), 50,
-                                                 "yuv420p", "bt601", "tv"),
-                                    &error);
-    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
-    FfmpegSource source(QFile::encodeName(clip));
-    ASSERT_TRUE(source.open()) << source.errorString().toStdString();
+    const std::unique_ptr<FfmpegSource> clip = openClip(maker, 50);
+    ASSERT_TRUE(clip);
+    FfmpegSource& source = *clip;
     SourceFrame frame;
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(source.read(frame));
@@ -62,14 +78,9 @@ TEST(InSightTest, AFileHoldsStillOutOfSightAndGoesOnWhereItWas)
 TEST(InSightTest, AWaitOutOfSightEndsWhenTheSourceIsInterrupted)
 {
     ClipMaker maker;
-    QString error;
-    const QString clip = maker.make(QStringLiteral("clip.mkv"),
-                                    clipEncoding(QStringLiteral("testsrc2=s=320x180:r=25"), QSize(320, 180), 10,
-                                                 "yuv420p", "bt601", "tv"),
-                                    &error);
-    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
-    FfmpegSource source(QFile::encodeName(clip));
-    ASSERT_TRUE(source.open()) << source.errorString().toStdString();
+    const std::unique_ptr<FfmpegSource> clip = openClip(maker, 10);
+    ASSERT_TRUE(clip);
+    FfmpegSource& source = *clip;
     SourceFrame frame;
     ASSERT_TRUE(source.read(frame));
     source.setInSight(false);

@@ -44,22 +44,6 @@ void startProcess(QProcess& process, const QString& program, const QStringList& 
     process.start(program, arguments);
 }
 
-ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
-{
-    ProcessResult result;
-    if (!process.waitForFinished(timeoutMilliseconds)) {
-        process.kill();
-        process.waitForFinished();
-        result.crashed = true;
-    } else {
-        result.crashed = process.exitStatus() != QProcess::NormalExit;
-        result.exitCode = process.exitCode();
-    }
-    result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
-    result.standardError = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
 // An X server of one test's own: keys, clicks and the focus of a display
 // shared with other tests' players could reach the wrong window.
 class PrivateDisplay
@@ -119,6 +103,22 @@ QString xdotool(const PrivateDisplay& display, const QStringList& arguments)
 }
 
 } // namespace
+
+ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
+{
+    ProcessResult result;
+    if (!process.waitForFinished(timeoutMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        result.crashed = true;
+    } else {
+        result.crashed = process.exitStatus() != QProcess::NormalExit;
+        result.exitCode = process.exitCode();
+    }
+    result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
+    result.standardError = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
 
 ProcessResult runProgram(const QString& program, const QStringList& arguments, const QStringList& environment)
 {

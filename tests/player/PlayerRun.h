@@ -21,6 +21,8 @@ struct ProcessResult
 ProcessResult runProgram(const QString& program, const QStringList& arguments,
                          const QStringList& environment = {});
 ProcessResult runPlayer(const QStringList& arguments, const QStringList& environment = {});
+// Waits for a started `process` to end (killing it after `timeoutMilliseconds`, as a crash) and collects its output.
+ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds);
 
 // One thing a user does to the player's window: after `delayMilliseconds`,
 // xdotool with `arguments`, in which WINDOW stands for the window's id.

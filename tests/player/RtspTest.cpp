@@ -43,11 +43,11 @@ TEST(RtspTest, ACameraOverTcpPlaysReconnectsAndPlaysAgain)
     QThread::msleep(2000);
     camera = std::make_unique<RtspCamera>(port, true);
     ASSERT_FALSE(camera->url().isEmpty()) << camera->error().toStdString();
-    ASSERT_TRUE(player.waitForFinished(30000));
-    const QString out = QString::fromUtf8(player.readAllStandardOutput());
-    const QString err = QString::fromUtf8(player.readAllStandardError());
-    ASSERT_EQ(player.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(player.exitCode(), 0) << err.toStdString();
+    const ProcessResult result = waitForEnd(player, 30000);
+    const QString& out = result.standardOutput;
+    const QString& err = result.standardError;
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << err.toStdString();
 
     EXPECT_TRUE(err.contains(QStringLiteral("reconnecting"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("playing again"))) << err.toStdString();
