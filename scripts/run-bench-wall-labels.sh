@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# What the names on a wall's tiles cost: 16 tiles of 640x360 H.264 at 25 fps,
+# What the names on a wall's tiles cost: 16 tiles (BENCH_TILES) of 640x360 H.264 at 25 fps,
 # played through the player's wall with --labels and without, in turn (on,
 # off, on, off...) so that the machine's load falls on both alike, under one
 # virtual X server with Mesa's llvmpipe. It reports each run's process CPU
@@ -31,7 +31,7 @@ fi
 player="${PLAYER:-$build_dir/examples/player/openglwidget_player}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-tiles=16
+tiles="${BENCH_TILES:-16}"
 rate=25
 frames=$((rate * seconds))
 
