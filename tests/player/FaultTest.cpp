@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
 
 namespace {
 
@@ -41,26 +40,13 @@ TEST(LivePauseTest, PausingALiveInputCountsNoDrops)
 // says it reconnected, as a wall's tile line does.
 TEST(LiveStatsTest, ASingleLiveInputCountsItsReconnects)
 {
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    QProcess player;
-    player.start(QStringLiteral(PLAYER_EXECUTABLE), {QStringLiteral("tcp://127.0.0.1:%1").arg(port),
-                                                     QStringLiteral("--quit-after"), QStringLiteral("8"),
-                                                     QStringLiteral("--stats")});
-    ASSERT_TRUE(player.waitForStarted());
-    {
-        LiveSender first(port, QStringLiteral("red"));
-        ASSERT_TRUE(first.started());
-        QThread::msleep(3000);
-    }
-    QThread::msleep(2000);
-    LiveSender second(port, QStringLiteral("blue"));
-    ASSERT_TRUE(second.started());
-    ASSERT_TRUE(player.waitForFinished(30000));
-    const QString out = QString::fromUtf8(player.readAllStandardOutput());
-    const QString err = QString::fromUtf8(player.readAllStandardError());
-    ASSERT_EQ(player.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(player.exitCode(), 0) << err.toStdString();
+    const ProcessResult result = runPlayerWithSender(
+        {QStringLiteral("URL"), QStringLiteral("--quit-after"), QStringLiteral("8"), QStringLiteral("--stats")},
+        {{QStringLiteral("red"), 3000}, {{}, 2000}, {QStringLiteral("blue"), 0}});
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QString& out = result.standardOutput;
+    const QString& err = result.standardError;
     EXPECT_EQ(statsValue(out, QStringLiteral("reconnects")), 1) << out.toStdString() << err.toStdString();
 }
 

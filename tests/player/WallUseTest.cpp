@@ -11,24 +11,18 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
 constexpr int flatTolerance = 24;
 
-struct Named
-{
-    const char* name; // for ffmpeg's color source
-    Rgb rgb;
-};
-
-const Named red{"red", {255, 0, 0}};
-const Named lime{"lime", {0, 255, 0}};
-const Named blue{"blue", {0, 0, 255}};
-const Named yellow{"yellow", {255, 255, 0}};
-const Named magenta{"magenta", {255, 0, 255}};
-const Named black{"black", {0, 0, 0}};
+using Named = FlatColour;
+using flat::black;
+using flat::blue;
+using flat::lime;
+using flat::magenta;
+using flat::red;
+using flat::yellow;
 
 QStringList key(const QString& name)
 {
@@ -265,23 +259,13 @@ INSTANTIATE_TEST_SUITE_P(Wall, LabelTest, testing::ValuesIn(labelCases),
 TEST(StalePictureTest, ALostStreamsLastPictureIsDimmed)
 {
     ClipMaker maker;
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
     const QString shotPath = maker.path(QStringLiteral("stale.png"));
-    QProcess player;
-    player.start(QStringLiteral(PLAYER_EXECUTABLE),
-                 {QStringLiteral("tcp://127.0.0.1:%1").arg(port), QStringLiteral("--quit-after"), QStringLiteral("5"),
-                  QStringLiteral("--screenshot"), shotPath});
-    ASSERT_TRUE(player.waitForStarted());
-    {
-        LiveSender sender(port, QStringLiteral("red"));
-        ASSERT_TRUE(sender.started());
-        QThread::msleep(2000);
-    }
-    ASSERT_TRUE(player.waitForFinished(30000));
-    const QString err = QString::fromUtf8(player.readAllStandardError());
-    ASSERT_EQ(player.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(player.exitCode(), 0) << err.toStdString();
+    const ProcessResult result = runPlayerWithSender(
+        {QStringLiteral("URL"), QStringLiteral("--quit-after"), QStringLiteral("5"), QStringLiteral("--screenshot"),
+         shotPath},
+        {{QStringLiteral("red"), 2000}, {{}, 0}});
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QImage shot(shotPath);
     ASSERT_FALSE(shot.isNull());
     const QColor middle = shot.pixelColor(shot.rect().center());
