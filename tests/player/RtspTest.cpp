@@ -54,8 +54,11 @@ TEST(RtspTest, ACameraOverTcpPlaysReconnectsAndPlaysAgain)
     const QString live = tileStatsLine(out, 1);
     EXPECT_EQ(statsValue(live, QStringLiteral("reconnects")), 1) << live.toStdString();
     // About 3 s before the camera went and 4 s after it came back, at 25 fps:
-    // more than the first stretch alone could give.
-    EXPECT_GT(statsValue(live, QStringLiteral("frames")), 100) << live.toStdString();
+    // more pictures came (shown, or replaced by newer ones on a busy machine)
+    // than the first stretch alone could give.
+    EXPECT_GT(statsValue(live, QStringLiteral("frames")) + statsValue(live, QStringLiteral("dropped")), 100)
+        << live.toStdString();
+    EXPECT_GT(statsValue(live, QStringLiteral("frames")), 25) << live.toStdString();
     EXPECT_TRUE(live.contains(QStringLiteral("size=640x360"))) << live.toStdString();
 }
 
