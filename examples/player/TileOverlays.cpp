@@ -33,7 +33,7 @@ public:
     // Shown while it has text.
     void setText(const QString& text, bool dim)
     {
-        if (text == m_text && dim == m_dim && isVisible() == !text.isEmpty())
+        if (text == m_text && dim == m_dim && isHidden() == text.isEmpty())
             return;
         m_text = text;
         m_dim = dim;
