@@ -132,14 +132,3 @@ void TileOverlays::setHighlighted(bool highlighted)
 {
     m_highlight->setVisible(highlighted);
 }
-
-QList<QWidget*> TileOverlays::shown() const
-{
-    QList<QWidget*> shown;
-    for (QWidget* overlay : {static_cast<QWidget*>(m_trouble), static_cast<QWidget*>(m_name),
-                             static_cast<QWidget*>(m_highlight)}) {
-        if (overlay->isVisible())
-            shown << overlay;
-    }
-    return shown;
-}
