@@ -17,12 +17,7 @@ namespace {
 constexpr int flatTolerance = 24;
 
 using Named = FlatColour;
-using flat::black;
-using flat::blue;
-using flat::lime;
-using flat::magenta;
-using flat::red;
-using flat::yellow;
+using namespace flat;
 
 QStringList key(const QString& name)
 {
