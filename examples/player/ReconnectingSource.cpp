@@ -55,6 +55,7 @@ bool ReconnectingSource::read(SourceFrame& frame)
         }
         const QString reason = m_stream->errorString();
         disconnect();
+        m_reconnectAttempt.store(1);
         setState(LinkState::Reconnecting, reason.isEmpty() ? QStringLiteral("the stream ended") : reason);
         // The loss counts as a failure: after a stream that worked, the first, and the next
         // attempt comes after the starting delay.
@@ -81,6 +82,7 @@ bool ReconnectingSource::connect(bool& refused)
         if (m_everPlayed)
             m_reconnects.fetch_add(1);
         m_everPlayed = true;
+        m_reconnectAttempt.store(0);
         setState(LinkState::Playing, {});
         return true;
     }
@@ -89,6 +91,8 @@ bool ReconnectingSource::connect(bool& refused)
     disconnect();
     if (!refused)
         ++m_failuresInARow;
+    if (m_everPlayed)
+        m_reconnectAttempt.fetch_add(1);
     setState(m_everPlayed ? LinkState::Reconnecting : LinkState::NoSignal, reason);
     return false;
 }
@@ -198,4 +202,9 @@ LinkState ReconnectingSource::linkState() const
 int ReconnectingSource::reconnectCount() const
 {
     return m_reconnects.load();
+}
+
+int ReconnectingSource::reconnectAttempt() const
+{
+    return m_reconnectAttempt.load();
 }

@@ -36,6 +36,7 @@ public:
     bool isLive() const override;
     LinkState linkState() const override;
     int reconnectCount() const override;
+    int reconnectAttempt() const override;
     void setInSight(bool inSight) override;
 
 private:
@@ -59,6 +60,7 @@ private:
     std::atomic<bool> m_inSight{true};
     std::atomic<LinkState> m_state{LinkState::Connecting};
     std::atomic<int> m_reconnects{0};
+    std::atomic<int> m_reconnectAttempt{0}; // of the reconnect under way; 0 while playing
     std::atomic<int> m_earlierDecodeErrors{0};
     qint64 m_connectedNanoseconds = 0; // steady clock
     double m_firstSeconds = -1.0;      // of this connection's first picture

@@ -370,6 +370,8 @@ const ErrorCase errorCases[] = {
     {"EmptyPlaylist", Input::EmptyPlaylist, {QStringLiteral("FILE")}, 1, "cameras.m3u' has no entries"},
     {"BadOptionInAPlaylist", Input::PlaylistWithBadOption, {QStringLiteral("FILE")}, 2,
      "FFmpeg has no format or protocol option 'rtsp_transprot' (in the playlist entry 'Lobby')"},
+    {"BadGrid", Input::None, {QStringLiteral("--grid"), QStringLiteral("0x3")}, 2, "--grid needs COLUMNSxROWS"},
+    {"BadCycle", Input::None, {QStringLiteral("--cycle"), QStringLiteral("0")}, 2, "--cycle needs"},
     // Every file of a wall is opened before any window: a missing one stops the run.
     {"MissingFileOfAWall", Input::None, {QStringLiteral("/nonexistent/a.mkv"), QStringLiteral("/nonexistent/b.mkv")}, 1,
      "no such file"},

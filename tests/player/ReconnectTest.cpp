@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -163,6 +164,49 @@ TEST(ReconnectTest, ASourceThatAcceptsAndDropsBacksOffUntilItPlaysForTenSeconds)
         EXPECT_GE(wait, expectedWaits[i] * 0.9) << "before connection " << i + 2;
         EXPECT_LT(wait, expectedWaits[i] + 1.0) << "before connection " << i + 2;
     }
+}
+
+// A sender that goes away: the source reconnects, counting its attempts
+// (refused, so every 0.5 s) for the tile to show, and when the sender is
+// back it plays again with the count cleared.
+TEST(ReconnectTest, CountsItsAttemptsWhileReconnecting)
+{
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    auto sender = std::make_unique<LiveSender>(port, QStringLiteral("red"));
+    ASSERT_TRUE(sender->started());
+    ReconnectingSource source(QStringLiteral("tcp://127.0.0.1:%1").arg(port).toLatin1());
+    SourceFrame frame;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(source.read(frame)) << source.errorString().toStdString();
+    EXPECT_EQ(source.reconnectAttempt(), 0);
+
+    sender.reset();
+    std::thread reader([&] {
+        // Reads what the sender had sent, then waits in the reconnects until it is back.
+        while (source.read(frame) && source.reconnectCount() == 0) {
+        }
+    });
+    std::vector<int> attemptsSeen;
+    const Clock::time_point start = Clock::now();
+    while (secondsBetween(start, Clock::now()) < 3.0) {
+        const int attempt = source.reconnectAttempt();
+        if (attempt > 0 && (attemptsSeen.empty() || attemptsSeen.back() != attempt))
+            attemptsSeen.push_back(attempt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(source.linkState(), LinkState::Reconnecting);
+    sender = std::make_unique<LiveSender>(port, QStringLiteral("blue"));
+    ASSERT_TRUE(sender->started());
+    reader.join();
+    source.interrupt();
+
+    // 1, 2, 3, ... in order, one each 0.5 s.
+    ASSERT_GE(attemptsSeen.size(), 3u);
+    for (size_t i = 0; i < attemptsSeen.size(); ++i)
+        EXPECT_EQ(attemptsSeen[i], int(i + 1));
+    EXPECT_EQ(source.reconnectCount(), 1);
+    EXPECT_EQ(source.reconnectAttempt(), 0);
 }
 
 } // namespace
