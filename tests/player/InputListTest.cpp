@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ struct PlaylistCase
     std::vector<std::string> entries; // as describe() puts them; none: the playlist is refused
     const char* error = "";
 };
+
+// gtest would print a case as its bytes, padding included (which valgrind
+// rightly calls uninitialised); by its name, it says which one it is.
+void PrintTo(const PlaylistCase& playlistCase, std::ostream* out)
+{
+    *out << playlistCase.name;
+}
 
 class PlaylistTest : public testing::TestWithParam<PlaylistCase>
 {
@@ -139,6 +147,11 @@ struct ListFailure
     const char* error;
 };
 
+void PrintTo(const ListFailure& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
 class InputListFailureTest : public InputListTest, public testing::WithParamInterface<ListFailure>
 {
 };
@@ -176,6 +189,11 @@ struct OptionCase
     const char* value;
     bool accepted;
 };
+
+void PrintTo(const OptionCase& option, std::ostream* out)
+{
+    *out << option.key << '=' << option.value;
+}
 
 class DemuxerOptionTest : public testing::TestWithParam<OptionCase>
 {
