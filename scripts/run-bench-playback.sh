@@ -108,7 +108,7 @@ run_player() {
     local flags=()
     [ "$mode" = unpaced ] && flags+=(--unpaced)
     # --frames past the clip's end makes the player exit there.
-    timed "$log" "$player" "$clip" --frames 1000000 --stats "${flags[@]}"
+    timed "$log" "$player" "$clip" --frames 1000000 --stats --video-size "$video_size" "${flags[@]}"
     local stats
     stats=$(grep '^path=' "$log")
     shown=$(stat_of frames "$stats")
@@ -149,7 +149,7 @@ run_floor() {
 allocation_run() {
     local clip=$1 frames=$2 out=$3
     PLAYBACK_ALLOCATIONS_OUT="$out" LD_PRELOAD="$allocation_tally" \
-        "$player" "$clip" --frames "$frames" --stats >"$scratch/allocations.log" 2>&1
+        "$player" "$clip" --frames "$frames" --stats --video-size "$video_size" >"$scratch/allocations.log" 2>&1
     local stats
     stats=$(grep '^path=' "$scratch/allocations.log")
     echo $(($(stat_of frames "$stats") + $(stat_of dropped "$stats")))

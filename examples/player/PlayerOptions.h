@@ -28,6 +28,7 @@ struct PlayerOptions
     double statsEverySeconds = 0.0; // a wall's running totals while it plays; 0: none
     QString screenshot;
     QSize patternSize{1280, 720};
+    QSize videoSize; // one input's video area; invalid: the first picture's display size
 };
 
 struct ParsedOptions

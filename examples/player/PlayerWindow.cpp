@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -12,14 +13,27 @@ namespace {
 // As in ffplay and mpv.
 constexpr double shortSeekSeconds = 10.0;
 constexpr double longSeekSeconds = 60.0;
+// Until the first picture comes.
+constexpr QSize defaultVideoAreaSize{960, 540};
+
+// The frame's pixels at their display shape: one side stretched, none
+// shrunk, as FFmpeg's tools and mpv size their windows.
+QSize displaySize(QSize frameSize, double displayAspectRatio)
+{
+    const double stretchedWidth = frameSize.height() * displayAspectRatio;
+    if (stretchedWidth >= frameSize.width())
+        return {qRound(stretchedWidth), frameSize.height()};
+    return {frameSize.width(), qRound(frameSize.width() / displayAspectRatio)};
+}
 
 } // namespace
 
-PlayerWindow::PlayerWindow(QWidget* videoArea, QOpenGLWidget* video, QWidget* parent)
+PlayerWindow::PlayerWindow(QWidget* videoArea, QOpenGLWidget* video, QSize videoAreaSize, QWidget* parent)
     : QWidget(parent)
     , m_video(video)
     , m_videoArea(videoArea)
     , m_status(new QLabel(this))
+    , m_videoAreaSize(videoAreaSize)
 {
     setPaused(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -29,9 +43,28 @@ PlayerWindow::PlayerWindow(QWidget* videoArea, QOpenGLWidget* video, QWidget* pa
     layout->addWidget(m_videoArea, 1);
     m_status->setContentsMargins(6, 3, 6, 3);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long status line is cut off rather than widening a narrow picture's window.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_status);
-    m_videoArea->resize(960, 540);
-    resize(960, 540 + m_status->sizeHint().height());
+    setVideoAreaSize(videoAreaSize.isValid() ? videoAreaSize : defaultVideoAreaSize);
+}
+
+void PlayerWindow::fitFirstPicture(QSize frameSize, double displayAspectRatio)
+{
+    if (m_fitted || isFullScreen() || frameSize.isEmpty() || !(displayAspectRatio > 0.0))
+        return;
+    m_fitted = true;
+    if (m_videoAreaSize.isValid()) {
+        // Applied again now that the status line has its text, and so its height.
+        setVideoAreaSize(m_videoAreaSize);
+        return;
+    }
+    const QSize decoration = frameGeometry().size() - size();
+    const QSize room = screen()->availableGeometry().size() - decoration - QSize(0, m_status->sizeHint().height());
+    QSize wanted = displaySize(frameSize, displayAspectRatio);
+    if (wanted.width() > room.width() || wanted.height() > room.height())
+        wanted.scale(room, Qt::KeepAspectRatio);
+    setVideoAreaSize(wanted);
 }
 
 void PlayerWindow::setStatus(const QString& text)
@@ -99,6 +132,12 @@ void PlayerWindow::mouseDoubleClickEvent(QMouseEvent* event)
         toggleFullScreen();
     else
         QWidget::mouseDoubleClickEvent(event);
+}
+
+void PlayerWindow::setVideoAreaSize(QSize size)
+{
+    // The layout gives the status line its height and the video area the rest.
+    resize(size.width(), size.height() + m_status->sizeHint().height());
 }
 
 void PlayerWindow::toggleFullScreen()

@@ -94,7 +94,7 @@ void endRun(const PlayerOptions& options, const std::function<bool(const QString
 
 int playOne(Tile& tile, const PlayerOptions& options)
 {
-    PlayerWindow window(tile.view(), tile.video());
+    PlayerWindow window(tile.view(), tile.video(), options.videoSize);
     const auto showStatus = [&] { window.setStatus(statusLine(tile.facts(), tile.controller().stats())); };
     const auto save = [&](const QString& path) { return window.saveScreenshot(path); };
     QObject::connect(&tile.controller(), &PlaybackController::statsUpdated, &window, showStatus);
@@ -106,6 +106,8 @@ int playOne(Tile& tile, const PlayerOptions& options)
     QObject::connect(&window, &PlayerWindow::stepRequested, &controller, &PlaybackController::stepFrame);
     QObject::connect(&window, &PlayerWindow::seekRequested, &controller, &PlaybackController::seekBy);
     QObject::connect(&controller, &PlaybackController::pausedChanged, &window, &PlayerWindow::setPaused);
+    QObject::connect(&controller, &PlaybackController::aspectRatioChanged, &window,
+                     [&](double ratio) { window.fitFirstPicture(controller.frameSize(), ratio); });
     QObject::connect(&tile, &Tile::finished, &window, [&](const QString& error) {
         if (!error.isEmpty()) {
             QApplication::exit(reportError(error, playbackError));
