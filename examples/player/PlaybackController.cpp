@@ -53,7 +53,8 @@ PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* vid
 
 void PlaybackController::start()
 {
-    if (m_state != State::Starting)
+    // Out of sight the widget gets no context before it is first shown: the wait starts then.
+    if (m_state != State::Starting || !m_onScreen)
         return;
     if (!m_video->isValid() && m_sinceStart.elapsed() < maxContextWaitMilliseconds) {
         QTimer::singleShot(readinessPollMilliseconds, this, &PlaybackController::start);
@@ -92,8 +93,11 @@ void PlaybackController::enter(State next, const QString& error)
     case State::Starting:
         break;
     case State::Playing:
-        if (was == State::Starting)
+        if (was == State::Starting) {
+            // What a live source sent before anything could be shown was never to be shown.
+            m_mailbox.takeReplacedCount();
             Q_EMIT started();
+        }
         break;
     case State::AwaitingSwap:
         m_swapWait.start();
@@ -145,6 +149,14 @@ void PlaybackController::resume()
 {
     if (!m_pacer.isPaused())
         return;
+    countReplaced();
+    // A live source went on while paused: the picture held since is as stale as those it replaced,
+    // and the clock starts again from the newest.
+    if (m_shown.live) {
+        if (isBehindNewerLivePicture())
+            m_pending.reset();
+        m_showNextAtOnce = true;
+    }
     m_pacer.resume();
     Q_EMIT pausedChanged(false);
     step();
@@ -173,7 +185,7 @@ void PlaybackController::step()
     if (m_state != State::Playing || (m_timer.isActive() && !isBehindNewerLivePicture()))
         return;
     m_timer.stop();
-    m_stats.countDropped(m_mailbox.takeReplacedCount());
+    countReplaced();
     while (!m_pacer.isPaused() || m_showNextAtOnce) {
         if (!m_pending && !takeFromMailbox()) {
             QString error;
@@ -221,6 +233,15 @@ bool PlaybackController::isBehindNewerLivePicture() const
     return m_pending && m_pending->fromLiveSource && m_mailbox.hasFrame();
 }
 
+// Pictures the worker replaced in the mailbox were dropped, unless paused:
+// then a live source's pictures replacing each other unseen is what pausing means.
+void PlaybackController::countReplaced()
+{
+    const int replaced = m_mailbox.takeReplacedCount();
+    if (!m_pacer.isPaused())
+        m_stats.countDropped(replaced);
+}
+
 void PlaybackController::dropPending()
 {
     m_pending.reset();
@@ -250,6 +271,13 @@ void PlaybackController::setOnScreen(bool onScreen)
     if (onScreen == m_onScreen)
         return;
     m_onScreen = onScreen;
+    if (m_state == State::Starting) {
+        if (onScreen) {
+            m_sinceStart.restart();
+            start();
+        }
+        return;
+    }
     if (!onScreen) {
         // Its widget is not painted while off screen, so no swap would come.
         if (m_state == State::AwaitingSwap)
@@ -292,6 +320,7 @@ void PlaybackController::push(TimedFrame& frame)
     m_shown.path = picture.path;
     m_shown.route = picture.route;
     m_shown.size = picture.size();
+    m_shown.live = frame.fromLiveSource;
     if (frame.displayAspectRatio != m_shown.aspectRatio) {
         m_shown.aspectRatio = frame.displayAspectRatio;
         Q_EMIT aspectRatioChanged(m_shown.aspectRatio);

@@ -38,7 +38,8 @@ public:
                        PresentScheduler& scheduler, QObject* parent = nullptr);
 
     // Plays from the event loop once the widget has a usable GL context;
-    // finishes with an error when it gets none.
+    // finishes with an error when it gets none. Off screen, it waits to be
+    // on screen first: a widget gets its context when first shown.
     void start();
 
     void togglePause();
@@ -83,6 +84,7 @@ private:
         QString route;
         QSize size;
         double aspectRatio = 0.0;
+        bool live = false;
     };
 
     void enter(State next, const QString& error = {});
@@ -91,6 +93,7 @@ private:
     void step();
     bool takeFromMailbox();
     bool isBehindNewerLivePicture() const;
+    void countReplaced();
     void dropPending();
     void present(bool outOfTime);
     void push(TimedFrame& frame);

@@ -29,6 +29,10 @@ struct PlayerOptions
     QString screenshot;
     QSize patternSize{1280, 720};
     QSize videoSize; // one input's video area; invalid: the first picture's display size
+    // A wall's cells, columns by rows; invalid: ceil(sqrt(N)) columns, every input on one page.
+    QSize grid;
+    double cycleSeconds = 0.0; // turn a wall's pages by themselves this often; 0: never
+    bool labels = false;       // each tile's name in its corner
 };
 
 struct ParsedOptions

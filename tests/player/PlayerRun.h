@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -37,7 +38,9 @@ struct InteractiveRun
     QStringList actionOutputs;       // what each action printed, in order
     qint64 millisecondsShown = -1;   // from the window's appearance to the player's exit
 };
-InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions);
+// `workingDirectory`: where the player runs (where its snapshots go); empty: the test's own.
+InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions,
+                             const QString& workingDirectory = {});
 
 // A TCP socket on 127.0.0.1 that listens but never accepts: the kernel
 // completes the handshake, and then nothing is ever sent. Without
@@ -58,6 +61,26 @@ private:
     int m_port = 0;
 };
 
+// A port on 127.0.0.1 that nothing listens on now.
+int freeLoopbackPort();
+
+// ffmpeg sending a flat colour (a name ffmpeg's color source takes), H.264 in
+// MPEG-TS at 25 fps in real time, to whoever connects to `port` on 127.0.0.1.
+class LiveSender
+{
+public:
+    LiveSender(int port, const QString& colour);
+    ~LiveSender();
+    LiveSender(const LiveSender&) = delete;
+    LiveSender& operator=(const LiveSender&) = delete;
+
+    bool started();
+    void stop();
+
+private:
+    QProcess m_process;
+};
+
 // Makes clips with the ffmpeg tool in a directory of its own, removed afterwards.
 class ClipMaker
 {
@@ -70,6 +93,12 @@ public:
 private:
     QTemporaryDir m_directory;
 };
+
+// A 320x180 H.264 clip of `frames` pictures of a flat colour (a name ffmpeg's color source takes) at 25 fps.
+QString makeFlatClip(const ClipMaker& maker, const QString& colour, int frames, QString* error);
+
+// Cell `index` of a wall `grid` (columns x rows) in a screenshot of `area`, the gaps between cells left out.
+QRect wallCell(QSize area, QSize grid, int index);
 
 // ffmpeg arguments that read the filter graph `graph` as the input.
 QStringList lavfiInput(const QString& graph);

@@ -39,11 +39,7 @@ const Colour noPicture{"clear colour", {26, 76, 76}};
 
 QString makeFlatClip(const ClipMaker& maker, const Colour& colour, int frames, QString* error)
 {
-    return maker.make(QStringLiteral("%1.mkv").arg(QLatin1String(colour.name)),
-                      lavfiInput(QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)))
-                          + QStringList{QStringLiteral("-frames:v"), QString::number(frames), QStringLiteral("-pix_fmt"),
-                                        QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264")},
-                      error);
+    return makeFlatClip(maker, QLatin1String(colour.name), frames, error);
 }
 
 // The colour in the middle of cell `index` of a wall of `tiles` in `shot`.
@@ -117,42 +113,6 @@ TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
     expectCell(shot, 5, 5, black);
 }
 
-// ffmpeg sending a flat colour as MPEG-TS in real time to whoever connects.
-class Sender
-{
-public:
-    Sender(int port, const Colour& colour)
-    {
-        m_process.start(QStringLiteral(FFMPEG_EXECUTABLE),
-                        {QStringLiteral("-hide_banner"), QStringLiteral("-v"), QStringLiteral("error"),
-                         QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)),
-                         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                         QStringLiteral("ultrafast"), QStringLiteral("-tune"), QStringLiteral("zerolatency"),
-                         QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
-                         QStringLiteral("yuv420p"), QStringLiteral("-flush_packets"), QStringLiteral("1"),
-                         QStringLiteral("-f"), QStringLiteral("mpegts"),
-                         QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
-    }
-    ~Sender() { stop(); }
-
-    bool started() { return m_process.waitForStarted(); }
-    void stop()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
-};
-
-int freeLoopbackPort()
-{
-    const LoopbackPort closed(false);
-    return closed.port();
-}
-
 // The sender starts red, is stopped for 2 s and comes back blue: the tile
 // says it reconnects, counts one reconnect, and ends showing blue, while the
 // clip beside it plays on.
@@ -173,12 +133,12 @@ TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
                                                      QStringLiteral("--stats")});
     ASSERT_TRUE(player.waitForStarted());
     {
-        Sender first(port, red);
+        LiveSender first(port, QLatin1String(red.name));
         ASSERT_TRUE(first.started());
         QThread::msleep(3000);
     }
     QThread::msleep(2000);
-    Sender second(port, blue);
+    LiveSender second(port, QLatin1String(blue.name));
     ASSERT_TRUE(second.started());
     ASSERT_TRUE(player.waitForFinished(30000));
     const QString out = QString::fromUtf8(player.readAllStandardOutput());
