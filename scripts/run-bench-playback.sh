@@ -84,7 +84,8 @@ end)
 mp.observe_property("eof-reached", "bool", function(_, ended)
     if ended and started then
         local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("decoder-frame-drop-count", 0)
-        io.stderr:write(string.format("BENCH elapsed=%.3f dropped=%d\n", mp.get_time() - started, dropped))
+        -- On a line of its own: mpv's status line before it ends with none.
+        io.stderr:write(string.format("\nBENCH elapsed=%.3f dropped=%d\n", mp.get_time() - started, dropped))
         mp.command("quit")
     end
 end)
@@ -134,7 +135,7 @@ run_mpv() {
     [ "$mode" = unpaced ] && flags+=(--untimed)
     timed "$log" mpv "${mpv_common[@]}" --geometry="$video_size" --script="$scratch/report.lua" "${flags[@]}" "$clip"
     local line elapsed
-    line=$(grep '^BENCH ' "$log")
+    line=$(grep -a '^BENCH ' "$log")
     elapsed=$(stat_of elapsed "$line")
     dropped=$(stat_of dropped "$line")
     shown=$((total - dropped))
