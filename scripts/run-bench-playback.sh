@@ -236,7 +236,7 @@ for description in "${clips[@]}"; do
     make_clip "$name" "$size" "$rate" "$matrix" "$tag"
     clip="$scratch/$name.mp4"
     total=$frames
-    declare -A paced=() unpaced_fps=() paced_dropped=()
+    declare -A paced=() unpaced_fps=() paced_dropped=() paced_shown=()
     for run in "player paced" "mpv paced" "mpv-filtered paced" "floor paced" "player unpaced" "mpv unpaced"; do
         read -r who mode <<<"$run"
         echo "playing $name: $who, $mode" >&2
@@ -252,6 +252,7 @@ for description in "${clips[@]}"; do
             per_frame=$(echo "1000 * $cpu_seconds / $total" | bc -l)
             paced[$who]=$per_frame
             paced_dropped[$who]=$dropped
+            paced_shown[$who]=$shown
         else
             # Unpaced: per frame shown.
             per_frame=$(echo "1000 * $cpu_seconds / $shown" | bc -l)
@@ -261,8 +262,10 @@ for description in "${clips[@]}"; do
     done
     echo "counting allocations: $name" >&2
     allocations=$(allocations_per_frame "$clip" "$rate")
-    summary+=$(printf '%-15s paced CPU player / mpv = %.2f, player / mpv-filtered = %.2f, (player - floor) / mpv = %.2f; dropped player %d, mpv %d, mpv-filtered %d; deviation player %s, mpv %s, mpv-filtered %s; unpaced fps player / mpv = %.2f\n' \
+    # A frame mpv drops is one it did not draw: the filtered downscale is also compared per frame shown.
+    summary+=$(printf '%-15s paced CPU player / mpv = %.2f, player / mpv-filtered = %.2f (per frame shown %.2f), (player - floor) / mpv = %.2f; dropped player %d, mpv %d, mpv-filtered %d; deviation player %s, mpv %s, mpv-filtered %s; unpaced fps player / mpv = %.2f\n' \
         "$name" "$(ratio "${paced[player]}" "${paced[mpv]}")" "$(ratio "${paced[player]}" "${paced[mpv-filtered]}")" \
+        "$(ratio "${paced[player]} / ${paced_shown[player]}" "${paced[mpv-filtered]} / ${paced_shown[mpv-filtered]}")" \
         "$(ratio "${paced[player]} - ${paced[floor]}" "${paced[mpv]}")" \
         "${paced_dropped[player]}" "${paced_dropped[mpv]}" "${paced_dropped[mpv-filtered]}" \
         "${deviation[player $video_size]}" "${deviation[mpv $video_size]}" "${deviation[mpv-filtered $video_size]}" \
