@@ -25,15 +25,6 @@ class PlaybackController : public QObject
     Q_OBJECT
 
 public:
-    // What playback is doing. It changes in enter() only, where every transition is listed.
-    enum class State {
-        Starting,     // the widget has no GL context yet: nothing can be shown
-        Playing,      // each picture goes up when it is due (paused: when the clock moves again)
-        AwaitingSwap, // a pushed picture is not on screen yet: the next one waits for it
-        Ended,        // the source has no more pictures; a seek may go back
-        Finished,     // after an error or the frame limit: nothing more goes up
-    };
-
     PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
                        PresentScheduler& scheduler, QObject* parent = nullptr);
 
@@ -51,7 +42,6 @@ public:
     // shows at once, paused or not. Sources that cannot seek play on.
     void seekBy(double seconds);
 
-    State state() const { return m_state; }
     // What the last shown picture took: its push path and conversion route, and its size.
     PushPath path() const { return m_shown.path; }
     QString route() const { return m_shown.route; }
@@ -78,6 +68,15 @@ Q_SIGNALS:
     void finished(const QString& error);
 
 private:
+    // What playback is doing. It changes in enter() only, where every transition is listed.
+    enum class State {
+        Starting,     // the widget has no GL context yet: nothing can be shown
+        Playing,      // each picture goes up when it is due (paused: when the clock moves again)
+        AwaitingSwap, // a pushed picture is not on screen yet: the next one waits for it
+        Ended,        // the source has no more pictures; a seek may go back
+        Finished,     // after an error or the frame limit: nothing more goes up
+    };
+
     struct Shown
     {
         PushPath path = PushPath::Yuv420;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -229,6 +230,30 @@ void LiveSender::stop()
 {
     m_process.kill();
     m_process.waitForFinished();
+}
+
+ProcessResult runPlayerWithSender(const QStringList& arguments, const QList<SenderPhase>& phases)
+{
+    ProcessResult result;
+    const int port = freeLoopbackPort();
+    QStringList withUrl = arguments;
+    withUrl.replaceInStrings(QStringLiteral("URL"), QStringLiteral("tcp://127.0.0.1:%1").arg(port));
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_EXECUTABLE), withUrl);
+    if (port <= 0 || !player.waitForStarted()) {
+        result.crashed = true;
+        return result;
+    }
+    std::unique_ptr<LiveSender> sender;
+    for (const SenderPhase& phase : phases) {
+        sender.reset();
+        if (!phase.colour.isEmpty()) {
+            sender = std::make_unique<LiveSender>(port, phase.colour);
+            sender->started();
+        }
+        QThread::msleep(ulong(phase.milliseconds));
+    }
+    return waitForEnd(player, runTimeoutMilliseconds);
 }
 
 QString ClipMaker::make(const QString& name, const QStringList& arguments, QString* error) const

@@ -61,6 +61,13 @@ private:
     int m_port = 0;
 };
 
+struct Rgb
+{
+    int red;
+    int green;
+    int blue;
+};
+
 // A port on 127.0.0.1 that nothing listens on now.
 int freeLoopbackPort();
 
@@ -80,6 +87,34 @@ public:
 private:
     QProcess m_process;
 };
+
+// One stretch of a live sender's life: sending `colour` (empty: silent) for `milliseconds`.
+struct SenderPhase
+{
+    QString colour;
+    int milliseconds;
+};
+
+// Runs the player with `arguments`, in which URL stands for a live TCP input
+// on 127.0.0.1 that a LiveSender serves phase after phase; the last phase goes
+// on until the player ends, which it is to do by itself (--quit-after).
+ProcessResult runPlayerWithSender(const QStringList& arguments, const QList<SenderPhase>& phases);
+
+// Flat colours as ffmpeg's color source names them, and as they are meant to look.
+struct FlatColour
+{
+    const char* name;
+    Rgb rgb;
+};
+
+namespace flat {
+inline const FlatColour red{"red", {255, 0, 0}};
+inline const FlatColour lime{"lime", {0, 255, 0}};
+inline const FlatColour blue{"blue", {0, 0, 255}};
+inline const FlatColour yellow{"yellow", {255, 255, 0}};
+inline const FlatColour magenta{"magenta", {255, 0, 255}};
+inline const FlatColour black{"black", {0, 0, 0}};
+} // namespace flat
 
 // Makes clips with the ffmpeg tool in a directory of its own, removed afterwards.
 class ClipMaker
@@ -111,13 +146,6 @@ QStringList clipEncoding(const QString& graph, QSize size, int frames, const cha
                          const char* matrix, const char* range, const char* codec = "ffv1");
 // The size a clip's source graph has for a clip of `size`.
 QSize evenSize(QSize size);
-
-struct Rgb
-{
-    int red;
-    int green;
-    int blue;
-};
 
 // Largest difference over the three channels.
 int channelDistance(const QColor& colour, const Rgb& expected);

@@ -8,8 +8,6 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
-#include <QThread>
 
 #include <cmath>
 #include <vector>
@@ -22,18 +20,8 @@ constexpr int flatTolerance = 24;
 constexpr int wallWidth = 1920;
 constexpr int tileGap = 2;
 
-struct Colour
-{
-    const char* name; // for ffmpeg's color source
-    Rgb rgb;
-};
-
-const Colour red{"red", {255, 0, 0}};
-const Colour lime{"lime", {0, 255, 0}};
-const Colour blue{"blue", {0, 0, 255}};
-const Colour yellow{"yellow", {255, 255, 0}};
-const Colour magenta{"magenta", {255, 0, 255}};
-const Colour black{"black", {0, 0, 0}};
+using Colour = FlatColour;
+using namespace flat;
 // What the library's widget shows before its first frame: its clear colour.
 const Colour noPicture{"clear colour", {26, 76, 76}};
 
@@ -122,29 +110,15 @@ TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
     QString error;
     const QString clip = makeFlatClip(maker, yellow, 25, &error);
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    const QString url = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
     const QString shotPath = maker.path(QStringLiteral("live.png"));
-
-    QProcess player;
-    player.start(QStringLiteral(PLAYER_EXECUTABLE), {url, clip, QStringLiteral("--loop"), QStringLiteral("--quit-after"),
-                                                     QStringLiteral("9"), QStringLiteral("--screenshot"), shotPath,
-                                                     QStringLiteral("--stats")});
-    ASSERT_TRUE(player.waitForStarted());
-    {
-        LiveSender first(port, QLatin1String(red.name));
-        ASSERT_TRUE(first.started());
-        QThread::msleep(3000);
-    }
-    QThread::msleep(2000);
-    LiveSender second(port, QLatin1String(blue.name));
-    ASSERT_TRUE(second.started());
-    ASSERT_TRUE(player.waitForFinished(30000));
-    const QString out = QString::fromUtf8(player.readAllStandardOutput());
-    const QString err = QString::fromUtf8(player.readAllStandardError());
-    ASSERT_EQ(player.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(player.exitCode(), 0) << err.toStdString();
+    const ProcessResult result = runPlayerWithSender(
+        {QStringLiteral("URL"), clip, QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("9"),
+         QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")},
+        {{QLatin1String(red.name), 3000}, {{}, 2000}, {QLatin1String(blue.name), 0}});
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QString& out = result.standardOutput;
+    const QString& err = result.standardError;
 
     EXPECT_TRUE(err.contains(QStringLiteral("reconnecting"))) << err.toStdString();
     const QString live = tileStatsLine(out, 1);
