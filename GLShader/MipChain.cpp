@@ -55,16 +55,16 @@ void MipChain::upload(TextureStorage::Uploader& uploader, QOpenGLTexture* textur
     build(uploader, texture, level0, stride, levelsNeeded(size, shownSize));
 }
 
-void MipChain::extend(QOpenGLTexture* texture, QSize shownSize)
+void MipChain::extend(QOpenGLFunctions_3_3_Core& gl, QOpenGLTexture* texture, QSize shownSize)
 {
     const QSize size(texture->width(), texture->height());
     const int levels = levelsNeeded(size, shownSize);
     if (levels <= m_builtLevels)
         return;
     std::vector<uchar> level0(std::size_t(bytesOf(size, m_bytesPerPixel)));
-    if (!TextureReadback::readLevel0(texture, m_format, level0.data()))
+    if (!TextureReadback::readLevel0(&gl, texture, m_format, level0.data()))
         return;
-    TextureStorage::Uploader uploader;
+    TextureStorage::Uploader uploader(gl);
     build(uploader, texture, level0.data(), qsizetype(size.width()) * m_bytesPerPixel, levels);
 }
 

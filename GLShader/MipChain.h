@@ -37,8 +37,8 @@ public:
                 int alignment, QSize shownSize);
     // Builds the levels that drawing at `shownSize` reads and that the
     // texture's picture does not have yet, from level 0 read back from the
-    // texture: a smaller widget shows a paused picture filtered, too.
-    void extend(QOpenGLTexture* texture, QSize shownSize);
+    // texture through `gl`: a smaller widget shows a paused picture filtered, too.
+    void extend(QOpenGLFunctions_3_3_Core& gl, QOpenGLTexture* texture, QSize shownSize);
 
 private:
     void build(TextureStorage::Uploader& uploader, QOpenGLTexture* texture, const uchar* level0,
