@@ -76,12 +76,27 @@ void Uploader::upload(QOpenGLTexture* texture, int level, QSize size, QOpenGLTex
                           data);
 }
 
-void Uploader::setLastLevel(QOpenGLTexture* texture, int level)
+void Uploader::readLevelsUpTo(QOpenGLTexture* texture, int level)
 {
-    // Straight to GL: QOpenGLTexture::setMipMaxLevel reads the binding back
-    // to restore it.
+    setLevels(texture, 0, level, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+void Uploader::readOneLevel(QOpenGLTexture* texture, int level)
+{
+    // A plain linear filter: software GL then works out no level per pixel at all.
+    setLevels(texture, level, level, GL_LINEAR);
+}
+
+void Uploader::setLevels(QOpenGLTexture* texture, int first, int last, GLint minificationFilter)
+{
+    // Straight to GL: QOpenGLTexture's setters read the binding back to
+    // restore it. Mesa returns at once from a value that does not change.
+    // The filter QOpenGLTexture remembers stays trilinear, which a rebuilt
+    // texture starts from.
     m_gl.glBindTexture(GL_TEXTURE_2D, texture->textureId());
-    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, first);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last);
+    m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minificationFilter);
 }
 
 } // namespace TextureStorage

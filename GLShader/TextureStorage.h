@@ -38,11 +38,15 @@ public:
     // each row starting on an `alignment`-byte boundary, top row first.
     void upload(QOpenGLTexture* texture, int level, QSize size, QOpenGLTexture::PixelFormat format, const void* data,
                 int rowLength, int alignment);
-    // Lets sampling read levels 0 to `level` of the texture and no others.
-    void setLastLevel(QOpenGLTexture* texture, int level);
+    // Lets sampling read levels 0 to `level` of the texture and no others,
+    // trilinearly.
+    void readLevelsUpTo(QOpenGLTexture* texture, int level);
+    // Lets sampling read `level` of the texture alone, bilinearly.
+    void readOneLevel(QOpenGLTexture* texture, int level);
 
 private:
     void setUnpack(GLint alignment, GLint rowLength);
+    void setLevels(QOpenGLTexture* texture, int first, int last, GLint minificationFilter);
 
     QOpenGLFunctions_3_3_Core& m_gl;
 };
