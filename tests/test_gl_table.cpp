@@ -6,8 +6,8 @@
 // all allocates nothing on the heap in the library, nor in Qt on its behalf
 // but the window's update request that the first push of each pass posts.
 // Heap allocations are counted by the benchmarks' counter
-// (bench/frame_cost/AllocationCounter), which this test links.
-#include "AllocationCounter.h"
+// (bench/frame_cost/AllocationTally.h), which this test links.
+#include "AllocationTally.h"
 #include "GLShader/GLFunctions.h"
 #include "GLTestSupport.h"
 #include "TestAccess.h"
@@ -34,57 +34,13 @@ constexpr QSize frameSize(640, 360);
 constexpr int warmUpRounds = 5;
 constexpr int countedRounds = 20;
 
-// What one kind of call allocated, summed over the calls counted.
-struct Tally
+std::string describe(const AllocationTally& tally, const char* what)
 {
-    AllocationCounter::Counts sum;
-    int calls = 0;
-
-    template <typename Work>
-    void count(Work work)
-    {
-        const AllocationCounter::Counts before = AllocationCounter::count();
-        {
-            AllocationCounter::Scope scope;
-            work();
-        }
-        const AllocationCounter::Counts made = AllocationCounter::count() - before;
-        sum.total += made.total;
-        sum.program += made.program;
-        sum.qt += made.qt;
-        sum.glDriver += made.glDriver;
-        ++calls;
-    }
-
-    std::string describe(const char* what) const
-    {
-        return ::testing::PrintToString(calls) + " " + what + ": " + std::to_string(sum.total) + " allocations, "
-            + std::to_string(sum.program) + " in the library (code linked into this test), "
-            + std::to_string(sum.qt) + " in Qt, " + std::to_string(sum.glDriver) + " in the GL driver";
-    }
-};
-
-// Delivers each paint event of the widgets it watches itself, inside a tally.
-class PaintTally : public QObject
-{
-public:
-    Tally tally;
-    bool counting = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!counting || m_delivering || event->type() != QEvent::Paint)
-            return false;
-        m_delivering = true;
-        tally.count([&] { watched->event(event); });
-        m_delivering = false;
-        return true;
-    }
-
-private:
-    bool m_delivering = false;
-};
+    const AllocationCounter::Counts& sum = tally.sum();
+    return std::to_string(tally.calls()) + " " + what + ": " + std::to_string(sum.total) + " allocations, "
+        + std::to_string(sum.program) + " in the library (code linked into this test), " + std::to_string(sum.qt)
+        + " in Qt, " + std::to_string(sum.glDriver) + " in the GL driver";
+}
 
 Image_YUV420P yuvFrame(int seed)
 {
@@ -103,14 +59,7 @@ protected:
     void SetUp() override
     {
         // The counter must see allocations at all, or every 0 below proves nothing.
-        const AllocationCounter::Counts before = AllocationCounter::count();
-        {
-            AllocationCounter::Scope scope;
-            auto number = std::make_unique<int>(1);
-            QByteArray bytes(64, char(*number));
-            bytes.detach();
-        }
-        ASSERT_EQ((AllocationCounter::count() - before).total, 2u) << "the allocation counter does not count";
+        ASSERT_EQ(countKnownAllocations(), 2) << "the allocation counter does not count";
 
         resolutionsBefore = GL33::resolutionCount();
         auto* grid = new QGridLayout(&window);
@@ -165,25 +114,29 @@ protected:
 
     void expectNoAllocationOutsideTheDriver()
     {
-        EXPECT_EQ(pushes.calls, countedRounds * tileCount);
+        const AllocationCounter::Counts& pushed = pushes.sum();
+        const AllocationCounter::Counts& painted = paints.tally.sum();
+        const std::string pushText = describe(pushes, "pushes");
+        const std::string paintText = describe(paints.tally, "paints");
+        EXPECT_EQ(pushes.calls(), countedRounds * tileCount);
         // Every widget painted in every round.
-        EXPECT_GE(paints.tally.calls, countedRounds * tileCount);
-        EXPECT_EQ(pushes.sum.program, 0u) << pushes.describe("pushes");
+        EXPECT_GE(paints.tally.calls(), countedRounds * tileCount);
+        EXPECT_EQ(pushed.program, 0u) << pushText;
         // The first push of a pass posts the window's update request (QWidget::update()
         // allocates the event); the other 15 find it posted. Nothing else.
-        EXPECT_LE(pushes.sum.qt, std::uint64_t(countedRounds)) << pushes.describe("pushes");
-        EXPECT_EQ(paints.tally.sum.program, 0u) << paints.tally.describe("paints");
-        EXPECT_EQ(paints.tally.sum.qt, 0u) << paints.tally.describe("paints");
+        EXPECT_LE(pushed.qt, std::uint64_t(countedRounds)) << pushText;
+        EXPECT_EQ(painted.program, 0u) << paintText;
+        EXPECT_EQ(painted.qt, 0u) << paintText;
         // Mesa's own, below the GL calls, is not the library's to remove; shown for the record.
-        RecordProperty("pushes", pushes.describe("pushes"));
-        RecordProperty("paints", paints.tally.describe("paints"));
-        std::printf("%s\n%s\n", pushes.describe("pushes").c_str(), paints.tally.describe("paints").c_str());
+        RecordProperty("pushes", pushText);
+        RecordProperty("paints", paintText);
+        std::printf("%s\n%s\n", pushText.c_str(), paintText.c_str());
     }
 
     QWidget window;
     std::vector<QWidget*> widgets;
-    PaintTally paints;
-    Tally pushes;
+    PaintEventTally paints;
+    AllocationTally pushes;
     int resolutionsBefore = 0;
 };
 

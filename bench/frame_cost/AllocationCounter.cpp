@@ -80,6 +80,15 @@ Counts Counts::operator-(const Counts& earlier) const
     return difference;
 }
 
+Counts& Counts::operator+=(const Counts& more)
+{
+    total += more.total;
+    program += more.program;
+    qt += more.qt;
+    glDriver += more.glDriver;
+    return *this;
+}
+
 Counts count()
 {
     return allocations;

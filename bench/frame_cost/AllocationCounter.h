@@ -19,6 +19,7 @@ struct Counts
     std::uint64_t glDriver = 0;
 
     Counts operator-(const Counts& earlier) const;
+    Counts& operator+=(const Counts& more);
 };
 
 class Scope
