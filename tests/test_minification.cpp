@@ -17,6 +17,9 @@ namespace {
 // A small widget, its sides prime to the frame sizes, so that no scale
 // factor is a power of two (where plain bilinear filtering happens to average).
 constexpr QSize smallWidget(517, 291);
+// A tile of a 4x4 wall on a 1080p screen: a 1080p frame is shown at just
+// over 4x, and its chroma planes at just over 2x, each from one level alone.
+constexpr QSize wallTile(478, 268);
 // A filtered downscale of the patterns below is close to a uniform grey;
 // one that reads level 0 alone shows them as moire, at a deviation near 85.
 constexpr double greyDeviationLimit = 8.0;
@@ -114,6 +117,7 @@ struct AliasingCase
     Path path;
     QSize frame;
     uchar (*pattern)(int, int);
+    QSize widget = smallWidget;
 };
 
 class Minification : public ::testing::TestWithParam<AliasingCase>
@@ -128,7 +132,7 @@ TEST_P(Minification, ShowsAFrameLargerThanTheWidgetFiltered)
 {
     const AliasingCase& param = GetParam();
     QWidget* widget = createOpenGLWidget(nullptr);
-    auto window = showInWindow(widget, smallWidget);
+    auto window = showInWindow(widget, param.widget);
     push(widget, param.path, param.frame, param.pattern);
     EXPECT_TRUE(filteredGrey(grab(widget)));
     EXPECT_TRUE(log.errors().empty()) << log.dump();
@@ -139,7 +143,13 @@ INSTANTIATE_TEST_SUITE_P(BothPathsBothPatterns, Minification,
                          ::testing::Values(AliasingCase{ "RgbaChecks1080p", Path::Rgba, { 1920, 1080 }, checks },
                                            AliasingCase{ "YuvChecks1080p", Path::Yuv, { 1920, 1080 }, checks },
                                            AliasingCase{ "RgbaLines4K", Path::Rgba, { 3840, 2160 }, lines },
-                                           AliasingCase{ "YuvLines4K", Path::Yuv, { 3840, 2160 }, lines }),
+                                           AliasingCase{ "YuvLines4K", Path::Yuv, { 3840, 2160 }, lines },
+                                           AliasingCase{ "RgbaChecks1080pInAWallTile", Path::Rgba, { 1920, 1080 },
+                                                         checks, wallTile },
+                                           AliasingCase{ "YuvChecks1080pInAWallTile", Path::Yuv, { 1920, 1080 },
+                                                         checks, wallTile },
+                                           AliasingCase{ "YuvLines1080pInAWallTile", Path::Yuv, { 1920, 1080 }, lines,
+                                                         wallTile }),
                          [](const ::testing::TestParamInfo<AliasingCase>& info) { return info.param.name; });
 
 class MinificationAfterChange : public ::testing::TestWithParam<Path>
