@@ -86,8 +86,12 @@ void MipChain::extend(QOpenGLFunctions_3_3_Core& gl, QOpenGLTexture* texture, QS
 {
     const QSize size(texture->width(), texture->height());
     const int levels = levelsNeeded(size, shownSize);
-    if (levels <= m_builtLevels)
+    if (levels <= m_builtLevels) {
+        // The levels are there, but which of them are read may have changed.
+        TextureStorage::Uploader uploader(gl);
+        readLevels(uploader, texture, shownSize, levels);
         return;
+    }
     std::vector<uchar> level0(std::size_t(bytesOf(size, m_bytesPerPixel)));
     if (!TextureReadback::readLevel0(&gl, texture, m_format, level0.data()))
         return;
@@ -120,10 +124,15 @@ void MipChain::build(TextureStorage::Uploader& uploader, QOpenGLTexture* texture
         sourceStride = qsizetype(size.width()) * m_bytesPerPixel;
         destination += bytesOf(size, m_bytesPerPixel);
     }
+    readLevels(uploader, texture, shownSize, levels);
+    m_builtLevels = levels;
+}
+
+void MipChain::readLevels(TextureStorage::Uploader& uploader, QOpenGLTexture* texture, QSize shownSize, int levels)
+{
     const int single = singleLevelOf(QSize(texture->width(), texture->height()), shownSize);
     if (single > 0)
         uploader.readOneLevel(texture, single);
     else
         uploader.readLevelsUpTo(texture, levels);
-    m_builtLevels = levels;
 }

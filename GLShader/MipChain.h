@@ -46,6 +46,9 @@ public:
 private:
     void build(TextureStorage::Uploader& uploader, QOpenGLTexture* texture, const uchar* level0,
                qsizetype level0Stride, QSize shownSize);
+    // Lets sampling read the levels drawing at `shownSize` takes, of the
+    // `levels` it needs, all built.
+    void readLevels(TextureStorage::Uploader& uploader, QOpenGLTexture* texture, QSize shownSize, int levels);
 
     const QOpenGLTexture::PixelFormat m_format;
     const int m_bytesPerPixel;

@@ -175,6 +175,27 @@ TEST_P(MinificationAfterChange, FiltersAPausedPictureWhenTheWidgetShrinks)
     destroyOpenGLWidget(widget);
 }
 
+// In a wall's tile a 1080p picture is read from one level, a quarter of its
+// size; shown larger again with no new frame, it is read from the levels
+// that size takes, not from that one: its 2x2 checks, which that level
+// averages away, still show at 1.5x.
+TEST_P(MinificationAfterChange, APausedPictureShownLargerIsNotReadFromTheTilesLevel)
+{
+    const QSize frame(1920, 1080);
+    QWidget* widget = createOpenGLWidget(nullptr);
+    auto window = showInWindow(widget, wallTile);
+    push(widget, GetParam(), frame, checks);
+    processEvents();
+    ASSERT_TRUE(filteredGrey(grab(widget)));
+    window->resize(1280, 720);
+    processEvents();
+    ASSERT_EQ(widget->size(), QSize(1280, 720));
+    const GreyLevels levels = greyLevels(grab(widget));
+    EXPECT_GT(levels.deviation, 30.0) << "the checks were averaged away";
+    EXPECT_TRUE(log.errors().empty()) << log.dump();
+    destroyOpenGLWidget(widget);
+}
+
 TEST_P(MinificationAfterChange, FiltersThePictureKeptOverAContextRecreation)
 {
     QWidget* widget = createOpenGLWidget(nullptr);
