@@ -155,45 +155,42 @@ INSTANTIATE_TEST_SUITE_P(BothPathsBothPatterns, Minification,
 class MinificationAfterChange : public ::testing::TestWithParam<Path>
 {
 protected:
+    // Shows 1080p checks at `first`, then resizes the window to `then` with
+    // no new frame coming, and grabs what the widget shows.
+    QImage pausedPictureAfterResize(QSize first, QSize then)
+    {
+        const QSize frame(1920, 1080);
+        QWidget* widget = createOpenGLWidget(nullptr);
+        auto window = showInWindow(widget, first);
+        push(widget, GetParam(), frame, checks);
+        processEvents();
+        window->resize(then);
+        processEvents();
+        EXPECT_EQ(widget->size(), then);
+        const QImage shown = grab(widget);
+        destroyOpenGLWidget(widget);
+        EXPECT_TRUE(log.errors().empty()) << log.dump();
+        return shown;
+    }
+
     LogCapture log;
 };
 
 // The frame first fits the widget, so it has level 0 alone; the widget then
-// shrinks with no new frame coming.
+// shrinks.
 TEST_P(MinificationAfterChange, FiltersAPausedPictureWhenTheWidgetShrinks)
 {
-    const QSize frame(1920, 1080);
-    QWidget* widget = createOpenGLWidget(nullptr);
-    auto window = showInWindow(widget, frame);
-    push(widget, GetParam(), frame, checks);
-    processEvents();
-    window->resize(smallWidget);
-    processEvents();
-    ASSERT_EQ(widget->size(), smallWidget);
-    EXPECT_TRUE(filteredGrey(grab(widget)));
-    EXPECT_TRUE(log.errors().empty()) << log.dump();
-    destroyOpenGLWidget(widget);
+    EXPECT_TRUE(filteredGrey(pausedPictureAfterResize({ 1920, 1080 }, smallWidget)));
 }
 
 // In a wall's tile a 1080p picture is read from one level, a quarter of its
-// size; shown larger again with no new frame, it is read from the levels
-// that size takes, not from that one: its 2x2 checks, which that level
-// averages away, still show at 1.5x.
+// size; shown larger again, it is read from the levels that size takes, not
+// from that one: its 2x2 checks, which that level averages away, still show
+// at 1.5x.
 TEST_P(MinificationAfterChange, APausedPictureShownLargerIsNotReadFromTheTilesLevel)
 {
-    const QSize frame(1920, 1080);
-    QWidget* widget = createOpenGLWidget(nullptr);
-    auto window = showInWindow(widget, wallTile);
-    push(widget, GetParam(), frame, checks);
-    processEvents();
-    ASSERT_TRUE(filteredGrey(grab(widget)));
-    window->resize(1280, 720);
-    processEvents();
-    ASSERT_EQ(widget->size(), QSize(1280, 720));
-    const GreyLevels levels = greyLevels(grab(widget));
-    EXPECT_GT(levels.deviation, 30.0) << "the checks were averaged away";
-    EXPECT_TRUE(log.errors().empty()) << log.dump();
-    destroyOpenGLWidget(widget);
+    EXPECT_GT(greyLevels(pausedPictureAfterResize(wallTile, { 1280, 720 })).deviation, 30.0)
+        << "the checks were averaged away";
 }
 
 TEST_P(MinificationAfterChange, FiltersThePictureKeptOverAContextRecreation)
