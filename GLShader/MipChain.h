@@ -27,7 +27,10 @@ public:
     static int levelCount(QSize size);
     // How many levels below level 0 a texture of `textureSize`, drawn over
     // `shownSize` pixels, reads: trilinear filtering reads the level of its
-    // scale factor and the next one, so a scale factor up to 2^n needs n of them.
+    // scale factor and the next one, so a scale factor up to 2^n needs n of
+    // them. When log2 of the scale factor is within 1/32 of a whole number
+    // n of 1 or more, the texture is read from level n alone (one bilinear
+    // lookup, not two), which needs the n levels too.
     static int levelsNeeded(QSize textureSize, QSize shownSize);
 
     // Replaces level 0 with `level0` (rows of `rowLength` pixels, each
@@ -37,12 +40,15 @@ public:
                 int alignment, QSize shownSize);
     // Builds the levels that drawing at `shownSize` reads and that the
     // texture's picture does not have yet, from level 0 read back from the
-    // texture: a smaller widget shows a paused picture filtered, too.
-    void extend(QOpenGLTexture* texture, QSize shownSize);
+    // texture through `gl`: a smaller widget shows a paused picture filtered, too.
+    void extend(QOpenGLFunctions_3_3_Core& gl, QOpenGLTexture* texture, QSize shownSize);
 
 private:
     void build(TextureStorage::Uploader& uploader, QOpenGLTexture* texture, const uchar* level0,
-               qsizetype level0Stride, int levels);
+               qsizetype level0Stride, QSize shownSize);
+    // Lets sampling read the levels drawing at `shownSize` takes, of the
+    // `levels` it needs, all built.
+    void readLevels(TextureStorage::Uploader& uploader, QOpenGLTexture* texture, QSize shownSize, int levels);
 
     const QOpenGLTexture::PixelFormat m_format;
     const int m_bytesPerPixel;

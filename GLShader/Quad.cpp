@@ -1,7 +1,8 @@
 #include "Quad.h"
 
-#include "GLFunctions.h"
 #include "Logging.h"
+
+#include <QOpenGLFunctions_3_3_Core>
 
 namespace Quad {
 namespace {
@@ -28,9 +29,8 @@ void describeAttribute(QOpenGLFunctions_3_3_Core* gl, GLuint location, GLint com
 
 } // namespace
 
-GLuint create(GLuint& vao, GLuint& vbo, GLuint& ebo)
+GLuint create(QOpenGLFunctions_3_3_Core* gl, GLuint& vao, GLuint& vbo, GLuint& ebo)
 {
-    QOpenGLFunctions_3_3_Core* gl = currentGL33();
     if (!gl) {
         OGW_ERROR("Failed to get OpenGL functions");
         return 0;
@@ -53,9 +53,8 @@ GLuint create(GLuint& vao, GLuint& vbo, GLuint& ebo)
     return vao;
 }
 
-void draw(GLuint vao)
+void draw(QOpenGLFunctions_3_3_Core* gl, GLuint vao)
 {
-    QOpenGLFunctions_3_3_Core* gl = currentGL33();
     if (!gl || vao == 0)
         return;
     gl->glBindVertexArray(vao);
@@ -63,9 +62,8 @@ void draw(GLuint vao)
     gl->glBindVertexArray(0);
 }
 
-void destroy(GLuint& vao, GLuint& vbo, GLuint& ebo)
+void destroy(QOpenGLFunctions_3_3_Core* gl, GLuint& vao, GLuint& vbo, GLuint& ebo)
 {
-    QOpenGLFunctions_3_3_Core* gl = currentGL33();
     if (!gl || vao == 0)
         return;
     gl->glDeleteVertexArrays(1, &vao);

@@ -2,6 +2,8 @@
 
 #include <qopengl.h>
 
+class QOpenGLFunctions_3_3_Core;
+
 // The full-viewport quad that both renderers draw: four vertices of
 // position (location 0), colour (1) and texture coordinate (2), two triangles.
 namespace Quad {
@@ -10,15 +12,17 @@ constexpr int vertexCount = 4;
 constexpr int vertexSize = 8; // floats per vertex
 constexpr int indexCount = 6;
 
-// Makes the vertex array and its two buffers in the current context and
-// returns the vertex array name, or 0 (with an error record) without a 3.3 core context.
-GLuint create(GLuint& vao, GLuint& vbo, GLuint& ebo);
+// Each call goes through `gl`, whose context is current.
 
-// One indexed draw; does nothing without a 3.3 core context or a vertex array.
-void draw(GLuint vao);
+// Makes the vertex array and its two buffers and returns the vertex array
+// name, or 0 (with an error record) without a table.
+GLuint create(QOpenGLFunctions_3_3_Core* gl, GLuint& vao, GLuint& vbo, GLuint& ebo);
 
-// Deletes the three names in the current context and zeroes them; does
-// nothing when they were never made or no 3.3 core context is current.
-void destroy(GLuint& vao, GLuint& vbo, GLuint& ebo);
+// One indexed draw; does nothing without a table or a vertex array.
+void draw(QOpenGLFunctions_3_3_Core* gl, GLuint vao);
+
+// Deletes the three names and zeroes them; does nothing when they were never
+// made or there is no table.
+void destroy(QOpenGLFunctions_3_3_Core* gl, GLuint& vao, GLuint& vbo, GLuint& ebo);
 
 } // namespace Quad

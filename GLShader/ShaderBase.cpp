@@ -1,9 +1,9 @@
 #include "ShaderBase.h"
 
-#include "GLFunctions.h"
 #include "Logging.h"
 
 #include <QFile>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
@@ -42,8 +42,9 @@ private:
 
 } // namespace
 
-ShaderBase::ShaderBase()
-    : m_shaderProgramObj(nullptr)
+ShaderBase::ShaderBase(QOpenGLFunctions_3_3_Core* gl)
+    : m_gl(gl)
+    , m_shaderProgramObj(nullptr)
 {
 }
 
@@ -131,8 +132,8 @@ bool ShaderBase::compileShader()
 int ShaderBase::createTexture(QString uniformName, int textureUnit)
 {
     GLint maxTextureUnits = 0;
-    if (QOpenGLFunctions_3_3_Core* gl = currentGL33())
-        gl->glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &maxTextureUnits);
+    if (m_gl)
+        m_gl->glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &maxTextureUnits);
 
     if (textureUnit >= maxTextureUnits) {
         OGW_ERROR("纹理单元编号:{}已超过支持的最大单元数目:{}", textureUnit, maxTextureUnits);
@@ -215,10 +216,9 @@ void ShaderBase::useShader()
 
 void ShaderBase::printGLerror(std::string_view functionName)
 {
-    QOpenGLFunctions_3_3_Core* gl = currentGL33();
-    if (!gl)
+    if (!m_gl)
         return;
-    const GLenum code = gl->glGetError();
+    const GLenum code = m_gl->glGetError();
     if (code == GL_NO_ERROR)
         return;
 

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+class QOpenGLFunctions_3_3_Core;
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
 
@@ -15,13 +16,17 @@ class QOpenGLTexture;
 // registry of 2D textures keyed by texture unit, each paired with the sampler
 // uniform that reads it. Subclasses add the geometry and the frame upload.
 //
-// Every operation that makes, binds or releases GL objects (all but the text
-// loading) acts on the context current on the calling thread, which must be
-// the one the renderer's objects were made in.
+// The renderer makes its GL calls through the function table it is given,
+// its widget's (GLFunctions.h), and keeps no other. Every operation that
+// makes, binds or releases GL objects (all but the text loading) acts on the
+// context current on the calling thread, which must be the table's and the
+// one the renderer's objects were made in. Without a table (null) the
+// renderer makes no GL call of its own: initShape fails with an error record
+// and no texture can be registered.
 class ShaderBase
 {
 public:
-    ShaderBase();
+    explicit ShaderBase(QOpenGLFunctions_3_3_Core* gl);
     virtual ~ShaderBase() = 0;
 
     ShaderBase(const ShaderBase&) = delete;
@@ -48,6 +53,8 @@ protected:
     // inline buffer, and the upload path must not allocate.
     void printGLerror(std::string_view functionName);
 
+    // Not owned; null when the renderer was given none.
+    QOpenGLFunctions_3_3_Core* const m_gl;
     QByteArray m_vertexShaderCode;
     QByteArray m_fragmentShaderCode;
     QOpenGLShaderProgram* m_shaderProgramObj;

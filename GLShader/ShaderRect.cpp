@@ -9,8 +9,9 @@
 #include <QImage>
 #include <QOpenGLTexture>
 
-ShaderRect::ShaderRect()
-    : m_VAO(0)
+ShaderRect::ShaderRect(QOpenGLFunctions_3_3_Core* gl)
+    : ShaderBase(gl)
+    , m_VAO(0)
     , m_VBO(0)
     , m_EBO(0)
     , m_textureRGBAName(QStringLiteral("textureRGBA"))
@@ -21,12 +22,12 @@ ShaderRect::ShaderRect()
 
 ShaderRect::~ShaderRect()
 {
-    Quad::destroy(m_VAO, m_VBO, m_EBO);
+    Quad::destroy(m_gl, m_VAO, m_VBO, m_EBO);
 }
 
 GLuint ShaderRect::initShape()
 {
-    return Quad::create(m_VAO, m_VBO, m_EBO);
+    return Quad::create(m_gl, m_VAO, m_VBO, m_EBO);
 }
 
 bool ShaderRect::initTextures()
@@ -41,7 +42,7 @@ bool ShaderRect::initTextures()
 void ShaderRect::drawShape()
 {
     if (m_lastSize.isValid())
-        Quad::draw(m_VAO);
+        Quad::draw(m_gl, m_VAO);
 }
 
 bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
@@ -56,7 +57,7 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
         return false;
     }
     const bool resized = image.size() != m_lastSize;
-    if (resized && !TextureStorage::fitsMaxSize(image.width(), image.height()))
+    if (resized && !TextureStorage::fitsMaxSize(m_gl, image.width(), image.height()))
         return false;
     const RgbaSource::Pixels pixels = m_source.pixels(image);
     if (!pixels.data) {
@@ -68,12 +69,12 @@ bool ShaderRect::refreshFrameRGBA(const QImage& image, int textureUnit)
         m_lastSize = image.size();
     }
 
-    TextureStorage::Uploader uploader;
+    TextureStorage::Uploader uploader(*m_gl);
     m_mipChain.upload(uploader, texture, static_cast<const uchar*>(pixels.data), pixels.rowLength, 4, m_viewportSize);
     // Rebuilt storage starts from GL's identity swizzle. Setting the mask
     // again when nothing changed still costs Mesa an allocation at every draw.
     if (resized || pixels.bytes != m_textureBytes)
-        TextureSwizzle::present(texture, pixels.bytes);
+        TextureSwizzle::present(*m_gl, texture, pixels.bytes);
     m_textureBytes = pixels.bytes;
 
     printGLerror("ShaderRect::refreshFrame");
@@ -86,7 +87,7 @@ QImage ShaderRect::currentFrame(int textureUnit) const
     if (!texture || !m_lastSize.isValid())
         return QImage();
     QImage frame(m_lastSize, m_textureBytes);
-    if (!TextureReadback::readLevel0(texture, QOpenGLTexture::RGBA, frame.bits()))
+    if (!TextureReadback::readLevel0(m_gl, texture, QOpenGLTexture::RGBA, frame.bits()))
         return QImage();
     return frame;
 }
@@ -97,5 +98,5 @@ void ShaderRect::setViewportSize(QSize size)
     // The widget shows what RGBA frames reach unit 0.
     QOpenGLTexture* texture = m_mapTexture.value(0).second;
     if (texture && m_lastSize.isValid())
-        m_mipChain.extend(texture, size);
+        m_mipChain.extend(*m_gl, texture, size);
 }

@@ -14,7 +14,8 @@
 class ShaderRect : public ShaderBase
 {
 public:
-    ShaderRect();
+    // GL calls go through `gl`, the widget's table (ShaderBase).
+    explicit ShaderRect(QOpenGLFunctions_3_3_Core* gl);
     ~ShaderRect() override;
 
     GLuint initShape() override;

@@ -41,8 +41,9 @@ int chromaRowLength(const Image_YUV420P& frame)
 
 } // namespace
 
-ShaderYUV420::ShaderYUV420()
-    : m_VAO(0)
+ShaderYUV420::ShaderYUV420(QOpenGLFunctions_3_3_Core* gl)
+    : ShaderBase(gl)
+    , m_VAO(0)
     , m_VBO(0)
     , m_EBO(0)
     , m_textureYName(QStringLiteral("textureY"))
@@ -54,12 +55,12 @@ ShaderYUV420::ShaderYUV420()
 
 ShaderYUV420::~ShaderYUV420()
 {
-    Quad::destroy(m_VAO, m_VBO, m_EBO);
+    Quad::destroy(m_gl, m_VAO, m_VBO, m_EBO);
 }
 
 GLuint ShaderYUV420::initShape()
 {
-    return Quad::create(m_VAO, m_VBO, m_EBO);
+    return Quad::create(m_gl, m_VAO, m_VBO, m_EBO);
 }
 
 bool ShaderYUV420::initTextures()
@@ -82,7 +83,7 @@ bool ShaderYUV420::initTextures()
 void ShaderYUV420::drawShape()
 {
     if (m_lastYUVSize.isValid())
-        Quad::draw(m_VAO);
+        Quad::draw(m_gl, m_VAO);
 }
 
 bool ShaderYUV420::refreshFrameYUV420(const Image_YUV420P& yuvData)
@@ -115,7 +116,7 @@ bool ShaderYUV420::refreshFrameYUV420(const Image_YUV420P& yuvData)
 
     const QSize frameSize(width, height);
     if (frameSize != m_lastYUVSize) {
-        if (!TextureStorage::fitsMaxSize(width, height))
+        if (!TextureStorage::fitsMaxSize(m_gl, width, height))
             return false;
         TextureStorage::reallocate(textureY, width, height, QOpenGLTexture::R8_UNorm);
         TextureStorage::reallocate(textureU, chromaWidth, chromaHeight, QOpenGLTexture::R8_UNorm);
@@ -126,7 +127,7 @@ bool ShaderYUV420::refreshFrameYUV420(const Image_YUV420P& yuvData)
     // Planes are tightly packed; rows of any byte length must arrive unskewed.
     {
         const int chromaRow = chromaRowLength(yuvData);
-        TextureStorage::Uploader uploader;
+        TextureStorage::Uploader uploader(*m_gl);
         const auto bytes = [](const QByteArray& plane) { return reinterpret_cast<const uchar*>(plane.constData()); };
         m_mipChains[unitY].upload(uploader, textureY, bytes(yuvData.yData), width, 1, m_viewportSize);
         m_mipChains[unitU].upload(uploader, textureU, bytes(yuvData.uData), chromaRow, 1, m_viewportSize);
@@ -159,7 +160,7 @@ Image_YUV420P ShaderYUV420::currentFrame() const
         if (planeBytes > maxByteArrayBytes)
             return Image_YUV420P();
         *planes[plane] = QByteArray(int(planeBytes), Qt::Uninitialized);
-        if (!TextureReadback::readLevel0(textures[plane], QOpenGLTexture::Red, planes[plane]->data()))
+        if (!TextureReadback::readLevel0(m_gl, textures[plane], QOpenGLTexture::Red, planes[plane]->data()))
             return Image_YUV420P();
     }
     return frame;
@@ -172,7 +173,7 @@ void ShaderYUV420::setViewportSize(QSize size)
         return;
     for (int unit : { unitY, unitU, unitV }) {
         if (QOpenGLTexture* texture = m_mapTexture.value(unit).second)
-            m_mipChains[unit].extend(texture, size);
+            m_mipChains[unit].extend(*m_gl, texture, size);
     }
 }
 

@@ -15,7 +15,8 @@ class QImage;
 class ShaderYUV420 : public ShaderBase
 {
 public:
-    ShaderYUV420();
+    // GL calls go through `gl`, the widget's table (ShaderBase).
+    explicit ShaderYUV420(QOpenGLFunctions_3_3_Core* gl);
     ~ShaderYUV420() override;
 
     GLuint initShape() override;

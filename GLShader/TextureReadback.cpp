@@ -1,13 +1,13 @@
 #include "TextureReadback.h"
 
-#include "GLFunctions.h"
+#include <QOpenGLFunctions_3_3_Core>
 
 namespace TextureReadback {
 
-bool readLevel0(QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format, void* destination)
+bool readLevel0(QOpenGLFunctions_3_3_Core* gl, QOpenGLTexture* texture, QOpenGLTexture::PixelFormat format,
+                void* destination)
 {
     // Without a pack buffer bound, GL writes straight through the pointer.
-    QOpenGLFunctions_3_3_Core* gl = currentGL33();
     if (!gl || !destination)
         return false;
     GLint alignment = 4;

@@ -6,12 +6,13 @@
 class QOpenGLFunctions_3_3_Core;
 
 // Storage and upload steps shared by the renderers. All act on the current
-// context, which offers OpenGL 3.3 core.
+// context, which offers OpenGL 3.3 core; those that make GL calls of their
+// own make them through the renderer's table.
 namespace TextureStorage {
 
 // False, with an error record, when a width x height frame cannot be held by
-// one texture of the current context.
-bool fitsMaxSize(int width, int height);
+// one texture of the current context (nor by any, without a table).
+bool fitsMaxSize(QOpenGLFunctions_3_3_Core* gl, int width, int height);
 
 // Gives the texture fresh storage of width x height in `format` on a new GL
 // object, with room for every mipmap level (storage levels are fixed when it
@@ -27,7 +28,7 @@ void reallocate(QOpenGLTexture* texture, int width, int height, QOpenGLTexture::
 class Uploader
 {
 public:
-    Uploader();
+    explicit Uploader(QOpenGLFunctions_3_3_Core& gl);
     ~Uploader();
 
     Uploader(const Uploader&) = delete;
@@ -37,13 +38,17 @@ public:
     // each row starting on an `alignment`-byte boundary, top row first.
     void upload(QOpenGLTexture* texture, int level, QSize size, QOpenGLTexture::PixelFormat format, const void* data,
                 int rowLength, int alignment);
-    // Lets sampling read levels 0 to `level` of the texture and no others.
-    void setLastLevel(QOpenGLTexture* texture, int level);
+    // Lets sampling read levels 0 to `level` of the texture and no others,
+    // trilinearly.
+    void readLevelsUpTo(QOpenGLTexture* texture, int level);
+    // Lets sampling read `level` of the texture alone, bilinearly.
+    void readOneLevel(QOpenGLTexture* texture, int level);
 
 private:
     void setUnpack(GLint alignment, GLint rowLength);
+    void setLevels(QOpenGLTexture* texture, int first, int last, GLint minificationFilter);
 
-    QOpenGLFunctions_3_3_Core* m_gl;
+    QOpenGLFunctions_3_3_Core& m_gl;
 };
 
 } // namespace TextureStorage

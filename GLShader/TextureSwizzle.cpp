@@ -1,7 +1,6 @@
 #include "TextureSwizzle.h"
 
-#include "GLFunctions.h"
-
+#include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLTexture>
 
 #include <array>
@@ -33,13 +32,12 @@ Mask maskFor(QImage::Format bytes)
 
 } // namespace
 
-void present(QOpenGLTexture* texture, QImage::Format bytes)
+void present(QOpenGLFunctions_3_3_Core& gl, QOpenGLTexture* texture, QImage::Format bytes)
 {
-    QOpenGLFunctions_3_3_Core* gl = currentGL33();
     const Mask mask = maskFor(bytes);
-    gl->glBindTexture(GL_TEXTURE_2D, texture->textureId());
-    gl->glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, mask.data());
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glBindTexture(GL_TEXTURE_2D, texture->textureId());
+    gl.glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, mask.data());
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 } // namespace TextureSwizzle

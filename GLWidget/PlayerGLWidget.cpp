@@ -1,5 +1,6 @@
 #include "PlayerGLWidget.h"
 
+#include "GLShader/GLFunctions.h"
 #include "GLShader/Logging.h"
 #include "GLShader/ShaderRect.h"
 #include "GLShader/ShaderYUV420.h"
@@ -62,7 +63,8 @@ PlayerGLWidget::~PlayerGLWidget()
 void PlayerGLWidget::initializeGL()
 {
     OGW_DEBUG("编译着色器...");
-    m_isInit = initializeOpenGLFunctions();
+    // The widget's own table, for this context; the renderers get it too.
+    m_isInit = GL33::resolve(*this);
     if (!m_isInit) {
         const QSurfaceFormat format = context()->format();
         OGW_ERROR("OpenGL 3.3 core is not available (the context offers {}.{}): no frame will be shown",
@@ -86,14 +88,14 @@ void PlayerGLWidget::initializeGL()
 
 void PlayerGLWidget::initShaderRGBA()
 {
-    m_shaderRGBA = new ShaderRect;
+    m_shaderRGBA = new ShaderRect(this);
     buildRenderer(m_shaderRGBA, QStringLiteral(":/shaderCode/vertexShaderRGBA.glsl"),
                   QStringLiteral(":/shaderCode/fragmentShaderRGBA.glsl"));
 }
 
 void PlayerGLWidget::initShaderYUV420()
 {
-    m_shaderYUV420 = new ShaderYUV420;
+    m_shaderYUV420 = new ShaderYUV420(this);
     buildRenderer(m_shaderYUV420, QStringLiteral(":/shaderCode/vertexShaderYUV420.glsl"),
                   QStringLiteral(":/shaderCode/fragmentShaderYUV420.glsl"));
 }
@@ -205,7 +207,8 @@ void PlayerGLWidget::releaseRenderers()
         return;
     {
         WidgetContextScope scope(this);
-        // Without our context current the renderers find none and make no GL call.
+        // Without our context current no context is, and the GL calls the
+        // renderers make through the table reach none.
         delete m_shaderRGBA;
         m_shaderRGBA = nullptr;
         delete m_shaderYUV420;

@@ -16,7 +16,8 @@ class ShaderYUV420;
 // The display surface. Builds one RGBA and one YUV 4:2:0 renderer when its
 // context is initialised, uploads every accepted frame at once in its own
 // context, and on each repaint draws with the renderer that got the last frame.
-// GUI thread only.
+// The widget is the OpenGL 3.3 core function table the library reaches GL
+// through, its own and its renderers' (GLShader/GLFunctions.h). GUI thread only.
 class PlayerGLWidget : public QOpenGLWidget, protected QOpenGLFunctions_3_3_Core
 {
     Q_OBJECT

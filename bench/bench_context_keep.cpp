@@ -2,6 +2,7 @@
 // what the renderers hold, against uploading one frame of the same size, all
 // in one run and one context, at 1080p and 4K. Prints the ratios after the
 // usual table.
+#include "GLShader/GLFunctions.h"
 #include "GLShader/ShaderRect.h"
 #include "GLShader/ShaderYUV420.h"
 #include "GLWidget/PictureKeeper.h"
@@ -34,6 +35,12 @@ const Size sizes[] = { { "1920x1080", 1920, 1080 }, { "3840x2160", 3840, 2160 } 
 // One context and one pair of renderers for the whole run.
 struct Renderers
 {
+    explicit Renderers(QOpenGLFunctions_3_3_Core* gl)
+        : rgba(gl)
+        , yuv(gl)
+    {
+    }
+
     ShaderRect rgba;
     ShaderYUV420 yuv;
 };
@@ -190,7 +197,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no OpenGL 3.3 core context\n");
         return 1;
     }
-    auto owned = std::make_unique<Renderers>();
+    // The renderers' table, resolved as the widget resolves its own.
+    QOpenGLFunctions_3_3_Core table;
+    if (!GL33::resolve(table)) {
+        std::fprintf(stderr, "no OpenGL 3.3 core table\n");
+        return 1;
+    }
+    auto owned = std::make_unique<Renderers>(&table);
     renderers = owned.get();
     if (!build(renderers->rgba, "RGBA") || !build(renderers->yuv, "YUV420")) {
         std::fprintf(stderr, "the renderers could not be built\n");

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The demo player as a wall, against as many mpv processes in the same run,
 # all under one virtual X server with Mesa's llvmpipe:
-#   16 tiles of 640x360 H.264 at 25 fps, and 9 tiles of 1280x720 at 30 fps.
+#   16 tiles of 640x360 H.264 at 25 fps, and 16 tiles of 1920x1080 at 25 fps.
 # Each case plays its clips once through the player's wall (one window,
 # 1920x1080 of tiles), through N mpv processes (--vo=gpu --gpu-sw --hwdec=no,
-# each in a window of a tile's size), and through Qt's floor (the same window
-# of QOpenGLWidgets that only clear, repainted at the clips' rate); then once
+# each in a window of a tile's size) with mpv's default downscale and again
+# with a filtered one, and through Qt's floor (the same window of
+# QOpenGLWidgets that only clear, repainted at the clips' rate); then once
 # more through the player under perf, for where its CPU goes. It reports the
 # total process CPU (user + system), the frames dropped per tile and the
-# window's flushes per second. A benchmark, not a test.
+# window's flushes per second, and, once per run, the grey deviation each
+# shows for 1920x1080 of 2x2 checks in a tile (bench-picture-quality.sh): the
+# player's from its --screenshot of a wall of 16 such clips, mpv's from its
+# window screenshot. A benchmark, not a test.
 #
 #   scripts/run-bench-wall.sh
 #
@@ -33,12 +37,14 @@ player="$build_dir/examples/player/openglwidget_player"
 floor="$build_dir/bench/wall_floor"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=scripts/bench-picture-quality.sh
+source "$root/scripts/bench-picture-quality.sh"
 
 # mpv prints its dropped frames when the clip ends, and quits.
 cat >"$scratch/report.lua" <<'LUA'
 mp.observe_property("eof-reached", "bool", function(_, ended)
     if ended then
-        local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("vo-drop-frame-count", 0)
+        local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("decoder-frame-drop-count", 0)
         io.stderr:write(string.format("BENCH dropped=%d\n", dropped))
         mp.command("quit")
     end
@@ -53,22 +59,69 @@ cpu_of() {
 
 report() { printf '%s\n' "$*" | tee -a "$results.txt"; }
 
+# run_mpv_wall NAME FLAGS...: as many mpv processes as tiles, each in a window
+# of a tile's size, placed as the tiles are; fills mpv_cpu, mpv_max_drop and
+# mpv_total_drop under NAME.
+run_mpv_wall() {
+    local who=$1
+    shift
+    local pids=() i
+    for i in $(seq 0 $((tiles - 1))); do
+        /usr/bin/time -f "%U %S" -o "$scratch/mpv-$i.time" \
+            mpv "${mpv_common[@]}" --no-border "$@" \
+            --geometry="${tile_width}x${tile_height}+$(((i % columns) * tile_width))+$(((i / columns) * tile_height))" \
+            --script="$scratch/report.lua" "${inputs[$i]}" >"$scratch/mpv-$i.log" 2>&1 &
+        pids+=($!)
+    done
+    wait "${pids[@]}"
+    local cpu=0 drops=""
+    for i in $(seq 0 $((tiles - 1))); do
+        cpu=$(echo "$cpu + $(cpu_of "$scratch/mpv-$i.time")" | bc -l)
+        drops+="$(grep -o 'BENCH dropped=[0-9]*' "$scratch/mpv-$i.log" | grep -o '[0-9]*$')"$'\n'
+    done
+    mpv_cpu[$who]=$cpu
+    mpv_max_drop[$who]=$(grep . <<<"$drops" | sort -n | tail -1)
+    mpv_total_drop[$who]=$(grep . <<<"$drops" | paste -sd+ | bc)
+}
+
 : >"$results.txt"
 echo "case,who,tiles,cpu_seconds,max_dropped_per_tile,total_dropped,frames_per_tile,flushes_per_s" >"$results.csv"
 report "Wall benchmark: ${seconds} s clips, one Xvfb (1920x1200) with Mesa llvmpipe"
 report "machine: $(nproc) cores; player $(git -C "$root" rev-parse --short HEAD); $(mpv --version | head -1 | cut -d' ' -f1-2)"
 
-# name tiles size rate columns
+# name tiles size rate; both cases lay out 4 x 4 tiles.
 cases=(
-    "16x360p25 16 640x360 25 4"
-    "9x720p30 9 1280x720 30 3"
+    "16x360p25 16 640x360 25"
+    "16x1080p25 16 1920x1080 25"
 )
+columns=4
+
+# Picture quality in a tile. The player's picture in its first tile is found
+# by its black bars, and mpv's windows get its size, here and in the CPU runs,
+# so that both scale by the same factor (a factor of exactly 4 would let
+# plain bilinear filtering average the checks by chance).
+report ""
+make_checks_clip "$scratch/checks.mp4"
+checks=()
+for i in $(seq 1 $((columns * columns))); do checks+=("$scratch/checks.mp4"); done
+"$player" "${checks[@]}" --frames 10 --screenshot "$scratch/player-checks.png" >/dev/null 2>&1
+read -r tile_width tile_height picture_x picture_y <<<"$(convert "$scratch/player-checks.png" \
+    -crop "$((1920 / columns))x$((1080 / columns))+0+0" +repage -trim -format '%w %h %X %Y' info:)"
+# Away from the picture's edges, where each scaler meets the bars in its own way.
+inside="$((tile_width - 20))x$((tile_height - 20))"
+line="grey deviation of 2x2 checks (1920x1080) in a tile of ${tile_width}x${tile_height}, the $inside inside it:"
+line+=" player $(grey_deviation "$scratch/player-checks.png" "$inside+$((picture_x + 10))+$((picture_y + 10))")"
+for who in "${mpv_setting_names[@]}"; do
+    # shellcheck disable=SC2086
+    mpv_screenshot "$scratch" "$scratch/$who-checks.png" "${tile_width}x${tile_height}" ${mpv_setting_flags[$who]} \
+        "$scratch/checks.mp4"
+    line+=", $who $(grey_deviation "$scratch/$who-checks.png" "$inside+10+10")"
+done
+report "$line"
 
 for description in "${cases[@]}"; do
-    read -r name tiles size rate columns <<<"$description"
+    read -r name tiles size rate <<<"$description"
     frames=$((rate * seconds))
-    tile_width=$((1920 / columns))
-    tile_height=$((1080 / columns))
     report ""
     report "== $name: $tiles tiles of $size at $rate fps, $frames frames each; load before: $(uptime | sed -E 's/.*load average: //')"
     inputs=()
@@ -93,26 +146,11 @@ for description in "${cases[@]}"; do
     player_drops=$(paste -sd+ <<<"$drops" | bc)
     player_flushes=$(grep '^total ' "$scratch/player.out" | sed -E 's/.*flushes_per_s=([0-9.]+).*/\1/')
 
-    # As many mpv processes, each in a window of a tile's size, placed as the tiles are.
-    pids=()
-    for i in $(seq 0 $((tiles - 1))); do
-        x=$(((i % columns) * tile_width))
-        y=$(((i / columns) * tile_height))
-        /usr/bin/time -f "%U %S" -o "$scratch/mpv-$i.time" \
-            mpv --no-config --vo=gpu --gpu-sw --hwdec=no --no-audio --keep-open=yes --no-border \
-            --geometry="${tile_width}x${tile_height}+$x+$y" --script="$scratch/report.lua" "${inputs[$i]}" \
-            >"$scratch/mpv-$i.log" 2>&1 &
-        pids+=($!)
+    declare -A mpv_cpu=() mpv_max_drop=() mpv_total_drop=()
+    for who in "${mpv_setting_names[@]}"; do
+        # shellcheck disable=SC2086
+        run_mpv_wall "$who" ${mpv_setting_flags[$who]}
     done
-    wait "${pids[@]}"
-    mpv_cpu=0
-    mpv_drops=""
-    for i in $(seq 0 $((tiles - 1))); do
-        mpv_cpu=$(echo "$mpv_cpu + $(cpu_of "$scratch/mpv-$i.time")" | bc -l)
-        mpv_drops+="$(grep -o 'BENCH dropped=[0-9]*' "$scratch/mpv-$i.log" | grep -o '[0-9]*$')"$'\n'
-    done
-    mpv_max_drop=$(grep . <<<"$mpv_drops" | sort -n | tail -1)
-    mpv_total_drop=$(grep . <<<"$mpv_drops" | paste -sd+ | bc)
 
     # Qt's floor: the same window, widgets that only clear, at the clips' rate.
     /usr/bin/time -f "%U %S" -o "$scratch/floor.time" "$floor" "$tiles" "$rate" "$seconds" >"$scratch/floor.out" 2>/dev/null
@@ -121,13 +159,19 @@ for description in "${cases[@]}"; do
 
     report "$(printf '%-22s %10s %14s %14s %12s' who cpu_s max_drop/tile total_drop flushes/s)"
     report "$(printf '%-22s %10.2f %14d %14d %12s' "player wall" "$player_cpu" "$player_max_drop" "$player_drops" "$player_flushes")"
-    report "$(printf '%-22s %10.2f %14d %14d %12s' "$tiles mpv processes" "$mpv_cpu" "$mpv_max_drop" "$mpv_total_drop" -)"
+    for who in "${mpv_setting_names[@]}"; do
+        report "$(printf '%-22s %10.2f %14d %14d %12s' "$tiles $who" "${mpv_cpu[$who]}" "${mpv_max_drop[$who]}" \
+            "${mpv_total_drop[$who]}" -)"
+    done
     report "$(printf '%-22s %10.2f %14s %14s %12s' "floor (clear only)" "$floor_cpu" - - "$floor_flushes")"
-    report "$(printf 'player / mpv: %.2f   (player - floor) / mpv: %.2f   floor / mpv: %.2f   fewest frames shown by a tile: %d of %d' \
-        "$(echo "$player_cpu / $mpv_cpu" | bc -l)" "$(echo "($player_cpu - $floor_cpu) / $mpv_cpu" | bc -l)" \
-        "$(echo "$floor_cpu / $mpv_cpu" | bc -l)" "$shown" "$frames")"
+    report "$(printf 'player / mpv: %.2f   player / mpv-filtered: %.2f   (player - floor) / mpv: %.2f   floor / mpv: %.2f   fewest frames shown by a tile: %d of %d' \
+        "$(echo "$player_cpu / ${mpv_cpu[mpv]}" | bc -l)" "$(echo "$player_cpu / ${mpv_cpu[mpv-filtered]}" | bc -l)" \
+        "$(echo "($player_cpu - $floor_cpu) / ${mpv_cpu[mpv]}" | bc -l)" \
+        "$(echo "$floor_cpu / ${mpv_cpu[mpv]}" | bc -l)" "$shown" "$frames")"
     echo "$name,player,$tiles,$player_cpu,$player_max_drop,$player_drops,$frames,$player_flushes" >>"$results.csv"
-    echo "$name,mpv,$tiles,$mpv_cpu,$mpv_max_drop,$mpv_total_drop,$frames," >>"$results.csv"
+    for who in "${mpv_setting_names[@]}"; do
+        echo "$name,$who,$tiles,${mpv_cpu[$who]},${mpv_max_drop[$who]},${mpv_total_drop[$who]},$frames," >>"$results.csv"
+    done
     echo "$name,floor,$tiles,$floor_cpu,,,,$floor_flushes" >>"$results.csv"
 
     # Where the player's CPU goes: one more run under perf, by shared object and by symbol.

@@ -1,42 +1,54 @@
-// The helpers the renderers reach GL through: the per-thread memory of 3.3
-// function tables and the texture readback.
+// The helpers the renderers reach GL through: the one place a 3.3 function
+// table is resolved, and the texture readback.
 #include "GLShader/GLFunctions.h"
 #include "GLShader/TextureReadback.h"
 #include "GLTestSupport.h"
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLTexture>
 
-// QOpenGLContext::create() on a context that exists destroys it first, which
-// deletes its function tables while the object lives on; the table fetched
-// before must not be handed out afterwards, also when a handler of
-// aboutToBeDestroyed (as the widget's, which reads its textures back) fetches
-// it while the context goes.
-TEST(CurrentGL33, ATableIsForgottenWhenItsContextIsCreatedAgain)
+// The widget resolves its table once for each context Qt gives it. A table
+// whose context is destroyed (QOpenGLContext::create() on a live context
+// destroys it first, as a re-created widget context is a new one) is marked
+// unresolved by Qt, so resolving it again fetches the new context's functions
+// instead of keeping those of the context that went.
+TEST(GL33, ATableIsResolvedAfreshForAContextCreatedAgain)
 {
-    for (bool fetchWhileGoing : { false, true }) {
-        SCOPED_TRACE(fetchWhileGoing ? "fetched while the context goes" : "not fetched while it goes");
-        // Outlives the context, whose deletion runs the handler once more.
-        QOpenGLFunctions_3_3_Core* fetchedWhileGoing = nullptr;
-        OffscreenGL gl;
-        ASSERT_TRUE(gl.isValid());
-        ASSERT_NE(currentGL33(), nullptr);
-        if (fetchWhileGoing)
-            QObject::connect(gl.context(), &QOpenGLContext::aboutToBeDestroyed,
-                             [&] { fetchedWhileGoing = currentGL33(); });
+    QOffscreenSurface surface;
+    surface.setFormat(QSurfaceFormat::defaultFormat());
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(QSurfaceFormat::defaultFormat());
+    ASSERT_TRUE(context.create());
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    {
+        QOpenGLFunctions_3_3_Core table;
+        const int before = GL33::resolutionCount();
+        ASSERT_TRUE(GL33::resolve(table));
+        EXPECT_EQ(GL33::resolutionCount(), before + 1);
 
-        ASSERT_TRUE(gl.context()->create());
-        if (fetchWhileGoing) {
-            EXPECT_NE(fetchedWhileGoing, nullptr);
-        }
-        gl.makeCurrent();
-        QOpenGLFunctions_3_3_Core* table = currentGL33();
-        ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table, gl33Of(gl.context())) << "the table of the destroyed context was handed out";
+        ASSERT_TRUE(context.create());
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        ASSERT_TRUE(GL33::resolve(table));
+        EXPECT_EQ(GL33::resolutionCount(), before + 2);
         GLint major = 0;
-        table->glGetIntegerv(GL_MAJOR_VERSION, &major);
+        table.glGetIntegerv(GL_MAJOR_VERSION, &major);
         EXPECT_GE(major, 3);
-        EXPECT_EQ(gl.drainErrors(), 0);
+        EXPECT_EQ(table.glGetError(), GLenum(GL_NO_ERROR));
+        // The table goes before its context, as the widget's does.
     }
+    context.doneCurrent();
+}
+
+TEST(GL33, NoTableWithoutACurrentContext)
+{
+    OffscreenGL gl;
+    ASSERT_TRUE(gl.isValid());
+    gl.context()->doneCurrent();
+    QOpenGLFunctions_3_3_Core table;
+    EXPECT_FALSE(GL33::resolve(table));
 }
 
 TEST(TextureReadback, ANullDestinationIsRefusedBeforeGLWritesIntoIt)
@@ -48,7 +60,7 @@ TEST(TextureReadback, ANullDestinationIsRefusedBeforeGLWritesIntoIt)
     texture.setFormat(QOpenGLTexture::RGBA8_UNorm);
     texture.allocateStorage();
 
-    EXPECT_FALSE(TextureReadback::readLevel0(&texture, QOpenGLTexture::RGBA, nullptr));
+    EXPECT_FALSE(TextureReadback::readLevel0(gl.functions(), &texture, QOpenGLTexture::RGBA, nullptr));
     EXPECT_EQ(gl.drainErrors(), 0);
     texture.destroy();
 }

@@ -17,6 +17,9 @@ namespace {
 // A small widget, its sides prime to the frame sizes, so that no scale
 // factor is a power of two (where plain bilinear filtering happens to average).
 constexpr QSize smallWidget(517, 291);
+// A tile of a 4x4 wall on a 1080p screen: a 1080p frame is shown at just
+// over 4x, and its chroma planes at just over 2x, each from one level alone.
+constexpr QSize wallTile(478, 268);
 // A filtered downscale of the patterns below is close to a uniform grey;
 // one that reads level 0 alone shows them as moire, at a deviation near 85.
 constexpr double greyDeviationLimit = 8.0;
@@ -114,6 +117,7 @@ struct AliasingCase
     Path path;
     QSize frame;
     uchar (*pattern)(int, int);
+    QSize widget = smallWidget;
 };
 
 class Minification : public ::testing::TestWithParam<AliasingCase>
@@ -128,7 +132,7 @@ TEST_P(Minification, ShowsAFrameLargerThanTheWidgetFiltered)
 {
     const AliasingCase& param = GetParam();
     QWidget* widget = createOpenGLWidget(nullptr);
-    auto window = showInWindow(widget, smallWidget);
+    auto window = showInWindow(widget, param.widget);
     push(widget, param.path, param.frame, param.pattern);
     EXPECT_TRUE(filteredGrey(grab(widget)));
     EXPECT_TRUE(log.errors().empty()) << log.dump();
@@ -139,30 +143,54 @@ INSTANTIATE_TEST_SUITE_P(BothPathsBothPatterns, Minification,
                          ::testing::Values(AliasingCase{ "RgbaChecks1080p", Path::Rgba, { 1920, 1080 }, checks },
                                            AliasingCase{ "YuvChecks1080p", Path::Yuv, { 1920, 1080 }, checks },
                                            AliasingCase{ "RgbaLines4K", Path::Rgba, { 3840, 2160 }, lines },
-                                           AliasingCase{ "YuvLines4K", Path::Yuv, { 3840, 2160 }, lines }),
+                                           AliasingCase{ "YuvLines4K", Path::Yuv, { 3840, 2160 }, lines },
+                                           AliasingCase{ "RgbaChecks1080pInAWallTile", Path::Rgba, { 1920, 1080 },
+                                                         checks, wallTile },
+                                           AliasingCase{ "YuvChecks1080pInAWallTile", Path::Yuv, { 1920, 1080 },
+                                                         checks, wallTile },
+                                           AliasingCase{ "YuvLines1080pInAWallTile", Path::Yuv, { 1920, 1080 }, lines,
+                                                         wallTile }),
                          [](const ::testing::TestParamInfo<AliasingCase>& info) { return info.param.name; });
 
 class MinificationAfterChange : public ::testing::TestWithParam<Path>
 {
 protected:
+    // Shows 1080p checks at `first`, then resizes the window to `then` with
+    // no new frame coming, and grabs what the widget shows.
+    QImage pausedPictureAfterResize(QSize first, QSize then)
+    {
+        const QSize frame(1920, 1080);
+        QWidget* widget = createOpenGLWidget(nullptr);
+        auto window = showInWindow(widget, first);
+        push(widget, GetParam(), frame, checks);
+        processEvents();
+        window->resize(then);
+        processEvents();
+        EXPECT_EQ(widget->size(), then);
+        const QImage shown = grab(widget);
+        destroyOpenGLWidget(widget);
+        EXPECT_TRUE(log.errors().empty()) << log.dump();
+        return shown;
+    }
+
     LogCapture log;
 };
 
 // The frame first fits the widget, so it has level 0 alone; the widget then
-// shrinks with no new frame coming.
+// shrinks.
 TEST_P(MinificationAfterChange, FiltersAPausedPictureWhenTheWidgetShrinks)
 {
-    const QSize frame(1920, 1080);
-    QWidget* widget = createOpenGLWidget(nullptr);
-    auto window = showInWindow(widget, frame);
-    push(widget, GetParam(), frame, checks);
-    processEvents();
-    window->resize(smallWidget);
-    processEvents();
-    ASSERT_EQ(widget->size(), smallWidget);
-    EXPECT_TRUE(filteredGrey(grab(widget)));
-    EXPECT_TRUE(log.errors().empty()) << log.dump();
-    destroyOpenGLWidget(widget);
+    EXPECT_TRUE(filteredGrey(pausedPictureAfterResize({ 1920, 1080 }, smallWidget)));
+}
+
+// In a wall's tile a 1080p picture is read from one level, a quarter of its
+// size; shown larger again, it is read from the levels that size takes, not
+// from that one: its 2x2 checks, which that level averages away, still show
+// at 1.5x.
+TEST_P(MinificationAfterChange, APausedPictureShownLargerIsNotReadFromTheTilesLevel)
+{
+    EXPECT_GT(greyLevels(pausedPictureAfterResize(wallTile, { 1280, 720 })).deviation, 30.0)
+        << "the checks were averaged away";
 }
 
 TEST_P(MinificationAfterChange, FiltersThePictureKeptOverAContextRecreation)

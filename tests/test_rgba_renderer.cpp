@@ -1,6 +1,5 @@
 // The RGBA renderer: quad set-up, texture storage life, orientation and row
 // strides, and its refusals.
-#include "GLShader/GLFunctions.h"
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
@@ -31,7 +30,7 @@ protected:
 
     OffscreenGL gl;
     LogCapture log;
-    ShaderRect renderer;
+    ShaderRect renderer{ gl.functions() };
 };
 
 // Each column its own colour, so a skewed upload shows as shifted columns.
@@ -57,19 +56,23 @@ QImage columnPattern(QSize size, QImage::Format format = QImage::Format_RGBA8888
 
 } // namespace
 
-TEST(RgbaRendererSetup, InitShapeNeedsACurrentContext)
+TEST(RgbaRendererSetup, InitShapeNeedsAFunctionTable)
 {
     OffscreenGL gl;
     LogCapture log;
-    gl.context()->doneCurrent();
-    ShaderRect orphan;
+    ShaderRect orphan(nullptr);
     EXPECT_EQ(orphan.initShape(), 0u);
     ASSERT_EQ(log.records().size(), 1u);
     EXPECT_EQ(log.records()[0].level, spdlog::level::err);
     EXPECT_EQ(log.records()[0].message, "Failed to get OpenGL functions");
+    // Nor can it register a texture, so no frame gets as far as an upload.
+    log.clear();
+    EXPECT_FALSE(orphan.initTextures());
+    EXPECT_FALSE(orphan.refreshFrameRGBA(solidImage({ 4, 4 }, Qt::red), 0));
+    EXPECT_EQ(log.withMessage("错误的纹理编号:0").size(), 1u) << log.dump();
+    EXPECT_EQ(gl.drainErrors(), 0);
 
-    gl.makeCurrent();
-    ShaderRect renderer;
+    ShaderRect renderer(gl.functions());
     const GLuint vao = renderer.initShape();
     EXPECT_NE(vao, 0u);
     EXPECT_EQ(vao, RendererTestAccess::vao(renderer));
@@ -249,7 +252,7 @@ TEST_F(RgbaRendererTest, FramesBeyondTheTextureLimitAreRefused)
 
 TEST_F(RgbaRendererTest, DestructionReleasesQuadProgramAndTexture)
 {
-    auto* doomed = new ShaderRect;
+    auto* doomed = new ShaderRect(gl.functions());
     ASSERT_TRUE(buildRenderer(*doomed, vertexFile, fragmentFile));
     ASSERT_TRUE(doomed->refreshFrameRGBA(solidImage({ 2, 2 }, Qt::red), 0));
     const GLuint vao = RendererTestAccess::vao(*doomed);
@@ -257,7 +260,7 @@ TEST_F(RgbaRendererTest, DestructionReleasesQuadProgramAndTexture)
     const GLuint textureId = RendererTestAccess::texture(*doomed, 0)->textureId();
 
     delete static_cast<ShaderBase*>(doomed);
-    auto* gl33 = gl33Of(gl.context());
+    QOpenGLFunctions_3_3_Core* gl33 = gl.functions();
     ASSERT_NE(gl33, nullptr);
     EXPECT_FALSE(gl33->glIsVertexArray(vao));
     EXPECT_FALSE(gl33->glIsProgram(program));
@@ -267,10 +270,9 @@ TEST_F(RgbaRendererTest, DestructionReleasesQuadProgramAndTexture)
 namespace {
 
 // Level 0 of the texture as tightly packed RGBA8888 rows.
-QImage textureContent(QOpenGLTexture* texture)
+QImage textureContent(QOpenGLFunctions_3_3_Core* gl33, QOpenGLTexture* texture)
 {
     QImage content(texture->width(), texture->height(), QImage::Format_RGBA8888);
-    QOpenGLFunctions_3_3_Core* gl33 = currentGL33();
     texture->bind();
     gl33->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl33->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, content.bits());
@@ -402,7 +404,7 @@ TEST_F(RgbaRendererTest, Rgb32AndArgb32GoUpAsTheCallersBytes)
             const QSize size(7, 4);
             const ForeignImage source(size, size.width() * 4 + padding, format);
             ASSERT_TRUE(renderer.refreshFrameRGBA(source.image, 0));
-            const QImage content = textureContent(texture());
+            const QImage content = textureContent(gl.functions(), texture());
             for (int y = 0; y < size.height(); ++y)
                 EXPECT_EQ(memcmp(content.constScanLine(y), source.image.constScanLine(y), size_t(size.width()) * 4), 0)
                     << "row " << y;

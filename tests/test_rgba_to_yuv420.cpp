@@ -492,7 +492,8 @@ TEST(RgbaToYuv420, EveryColourMatchesTheReferenceArithmetic)
 // The renderer's private conversion is the one tested above.
 TEST(RgbaToYuv420, RendererConversionGivesTheSameBytes)
 {
-    ShaderYUV420 renderer;
+    // The conversion makes no GL call.
+    ShaderYUV420 renderer(nullptr);
     const QImage image = randomImage({9, 7}, QImage::Format_RGBA8888, 11);
     Image_YUV420P yuv;
     EXPECT_TRUE(RendererTestAccess::convert(renderer, image, yuv));

@@ -16,6 +16,11 @@ namespace {
 class ProbeShader : public ShaderBase
 {
 public:
+    explicit ProbeShader(QOpenGLFunctions_3_3_Core* gl)
+        : ShaderBase(gl)
+    {
+    }
+
     GLuint initShape() override { return 0; }
     bool initTextures() override { return true; }
     void drawShape() override {}
@@ -102,7 +107,7 @@ TEST_F(ShaderBaseTest, LoadFailuresReportOnceAndKeepWhatWasReadBefore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProbeShader shader;
+        ProbeShader shader(gl.functions());
         shader.m_vertexShaderCode = "old vertex";
         shader.m_fragmentShaderCode = "old fragment";
         log.clear();
@@ -118,7 +123,7 @@ TEST_F(ShaderBaseTest, LoadFailuresReportOnceAndKeepWhatWasReadBefore)
 TEST_F(ShaderBaseTest, ProgramTextIsStoredByteForByte)
 {
     const QByteArray crlf = "#version 330 core\r\nvoid main() {}\r\n";
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     EXPECT_TRUE(shader.loadShaderCode(writeFile("v.glsl", crlf), writeFile("f.glsl", twoSamplerFragment)));
     EXPECT_EQ(shader.m_vertexShaderCode, crlf);
     EXPECT_EQ(shader.m_fragmentShaderCode, twoSamplerFragment);
@@ -148,7 +153,7 @@ TEST_F(ShaderBaseTest, CompileFailuresLeaveNoProgramAndReportTheLog)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProbeShader shader;
+        ProbeShader shader(gl.functions());
         shader.m_vertexShaderCode = c.vertex;
         shader.m_fragmentShaderCode = c.fragment;
         log.clear();
@@ -166,7 +171,7 @@ TEST_F(ShaderBaseTest, CompileFailuresLeaveNoProgramAndReportTheLog)
 
 TEST_F(ShaderBaseTest, UseShaderWithoutProgramBindsNothing)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     EXPECT_FALSE(shader.compileShader());
     log.clear();
     shader.useShader();
@@ -179,14 +184,14 @@ TEST_F(ShaderBaseTest, UseShaderWithoutProgramBindsNothing)
 
 TEST_F(ShaderBaseTest, ShaderObjectsDoNotOutliveTheBuild)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     build(shader, twoSamplerFragment);
     EXPECT_TRUE(shader.m_shaderProgramObj->shaders().isEmpty());
 }
 
 TEST_F(ShaderBaseTest, SecondBuildReplacesTheProgram)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     build(shader, twoSamplerFragment);
     const GLuint first = shader.m_shaderProgramObj->programId();
     ASSERT_TRUE(shader.compileShader());
@@ -213,7 +218,7 @@ TEST_F(ShaderBaseTest, AutomaticUnitIsTheLowestFree)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProbeShader shader;
+        ProbeShader shader(gl.functions());
         for (int unit : c.registered)
             ASSERT_EQ(shader.createTexture(QStringLiteral("t%1").arg(unit), unit), unit);
         EXPECT_EQ(shader.createTexture(QStringLiteral("auto"), -1), c.expected);
@@ -224,7 +229,7 @@ TEST_F(ShaderBaseTest, AutomaticUnitIsTheLowestFree)
 
 TEST_F(ShaderBaseTest, SameNameOnTheSameUnitKeepsTheFirstTexture)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     ASSERT_EQ(shader.createTexture(QStringLiteral("textureRGBA"), 0), 0);
     QOpenGLTexture* first = shader.m_mapTexture.value(0).second;
 
@@ -238,7 +243,7 @@ TEST_F(ShaderBaseTest, SameNameOnTheSameUnitKeepsTheFirstTexture)
 
 TEST_F(ShaderBaseTest, OtherNameOnATakenUnitReplacesAndReleasesTheTexture)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     ASSERT_EQ(shader.createTexture(QStringLiteral("first"), 1), 1);
     const GLuint firstId = shader.m_mapTexture.value(1).second->textureId();
     ASSERT_NE(firstId, 0u);
@@ -262,7 +267,7 @@ TEST_F(ShaderBaseTest, UnitsAtOrAboveTheLimitAreRefused)
     gl.context()->functions()->glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &limit);
     ASSERT_GE(limit, 16);
 
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     for (int unit : { limit, limit + 5 }) {
         log.clear();
         EXPECT_EQ(shader.createTexture(QStringLiteral("t"), unit), -1);
@@ -277,7 +282,7 @@ TEST_F(ShaderBaseTest, AutomaticChoiceWithEveryUnitTakenIsRefused)
 {
     GLint limit = 0;
     gl.context()->functions()->glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &limit);
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     for (int unit = 0; unit < limit; ++unit)
         ASSERT_EQ(shader.createTexture(QStringLiteral("t%1").arg(unit), unit), unit);
     QOpenGLTexture* onUnit0 = shader.m_mapTexture.value(0).second;
@@ -291,7 +296,7 @@ TEST_F(ShaderBaseTest, AutomaticChoiceWithEveryUnitTakenIsRefused)
 
 TEST_F(ShaderBaseTest, UseShaderPointsEverySamplerAtItsUnit)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     build(shader, twoSamplerFragment);
     ASSERT_EQ(shader.createTexture(QStringLiteral("texA"), 3), 3);
     ASSERT_EQ(shader.createTexture(QStringLiteral("texB"), 5), 5);
@@ -303,7 +308,7 @@ TEST_F(ShaderBaseTest, UseShaderPointsEverySamplerAtItsUnit)
 
 TEST_F(ShaderBaseTest, NameOnTwoUnitsEndsOnTheHigherUnit)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     build(shader, twoSamplerFragment);
     ASSERT_EQ(shader.createTexture(QStringLiteral("texA"), 2), 2);
     ASSERT_EQ(shader.createTexture(QStringLiteral("texA"), 7), 7);
@@ -313,7 +318,7 @@ TEST_F(ShaderBaseTest, NameOnTwoUnitsEndsOnTheHigherUnit)
 
 TEST_F(ShaderBaseTest, UnknownSamplerIsReportedOnEveryCallAndTheOthersStillSet)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     build(shader, twoSamplerFragment);
     ASSERT_EQ(shader.createTexture(QStringLiteral("texA"), 0), 0);
     ASSERT_EQ(shader.createTexture(QStringLiteral("notInProgram"), 1), 1);
@@ -329,7 +334,7 @@ TEST_F(ShaderBaseTest, UnknownSamplerIsReportedOnEveryCallAndTheOthersStillSet)
 
 TEST_F(ShaderBaseTest, ClearTextureReleasesEveryTexture)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     shader.clearTexture();
     EXPECT_TRUE(shader.m_mapTexture.isEmpty());
 
@@ -346,7 +351,7 @@ TEST_F(ShaderBaseTest, ClearTextureReleasesEveryTexture)
 
 TEST_F(ShaderBaseTest, PrintGLerrorReadsOnePendingError)
 {
-    ProbeShader shader;
+    ProbeShader shader(gl.functions());
     ASSERT_EQ(gl.drainErrors(), 0);
     shader.printGLerror("nothing pending");
     EXPECT_TRUE(log.records().empty());
@@ -377,7 +382,7 @@ TEST_F(ShaderBaseTest, PrintGLerrorReadsOnePendingError)
 
 TEST_F(ShaderBaseTest, DestructionReleasesProgramAndTextures)
 {
-    auto* shader = new ProbeShader;
+    auto* shader = new ProbeShader(gl.functions());
     build(*shader, twoSamplerFragment);
     ASSERT_EQ(shader->createTexture(QStringLiteral("texA"), 0), 0);
     const GLuint program = shader->m_shaderProgramObj->programId();

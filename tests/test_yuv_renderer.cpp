@@ -1,6 +1,5 @@
 // The YUV 4:2:0 renderer: plane upload (sizes, row alignment, storage life),
 // the fragment program's colour conversion, and its refusals.
-#include "GLShader/GLFunctions.h"
 #include "GLTestSupport.h"
 #include "LogCapture.h"
 #include "TestAccess.h"
@@ -22,7 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.isValid());
-        gl33 = gl33Of(gl.context());
+        gl33 = gl.functions();
         ASSERT_NE(gl33, nullptr);
         ASSERT_TRUE(buildRenderer(renderer, vertexFile, fragmentFile));
         log.clear();
@@ -62,7 +61,7 @@ protected:
     OffscreenGL gl;
     QOpenGLFunctions_3_3_Core* gl33 = nullptr;
     LogCapture log;
-    ShaderYUV420 renderer;
+    ShaderYUV420 renderer{ gl.functions() };
 };
 
 } // namespace
@@ -469,7 +468,7 @@ TEST_F(YuvRendererTest, RgbaImageThatCannotBeShownReportsFailure)
 
 TEST_F(YuvRendererTest, DestructionReleasesEverything)
 {
-    auto* doomed = new ShaderYUV420;
+    auto* doomed = new ShaderYUV420(gl33);
     ASSERT_TRUE(buildRenderer(*doomed, vertexFile, fragmentFile));
     ASSERT_TRUE(doomed->refreshFrameYUV420(uniformFrame(4, 4, 1, 2, 3)));
     const GLuint vao = RendererTestAccess::vao(*doomed);

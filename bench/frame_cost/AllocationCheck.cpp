@@ -1,6 +1,6 @@
 #include "AllocationCheck.h"
 
-#include "AllocationCounter.h"
+#include "AllocationTally.h"
 #include "FrameArrival.h"
 #include "FrameRing.h"
 #include "PathNames.h"
@@ -24,82 +24,26 @@ constexpr int warmUpFrames = 10;
 // Enough distinct frames without the full ring's set-up time.
 constexpr std::size_t ringBytes = 64u << 20;
 
-int countKnownAllocations()
+AllocationCheck::PerFrame perFrame(const AllocationTally& tally, int frames)
 {
-    const AllocationCounter::Counts before = AllocationCounter::count();
-    {
-        AllocationCounter::Scope scope;
-        auto number = std::make_unique<int>(1);
-        QByteArray bytes(64, char(*number));
-        bytes.detach();
-    }
-    return int((AllocationCounter::count() - before).total);
+    const AllocationCounter::Counts& sum = tally.sum();
+    return { double(sum.total) / frames, double(sum.program) / frames, double(sum.qt) / frames,
+             double(sum.glDriver) / frames };
 }
-
-class Tally
-{
-public:
-    void count(const std::function<void()>& work)
-    {
-        const AllocationCounter::Counts before = AllocationCounter::count();
-        {
-            AllocationCounter::Scope scope;
-            work();
-        }
-        const AllocationCounter::Counts made = AllocationCounter::count() - before;
-        m_sum.total += made.total;
-        m_sum.program += made.program;
-        m_sum.qt += made.qt;
-        m_sum.glDriver += made.glDriver;
-    }
-
-    AllocationCheck::PerFrame perFrame(int frames) const
-    {
-        return { double(m_sum.total) / frames, double(m_sum.program) / frames, double(m_sum.qt) / frames,
-                 double(m_sum.glDriver) / frames };
-    }
-
-private:
-    AllocationCounter::Counts m_sum;
-};
-
-// Counts the widget's paint events alone: delivers each one itself, inside
-// a tally, while counting is on.
-class PaintEventTally : public QObject
-{
-public:
-    explicit PaintEventTally(QWidget* widget) { widget->installEventFilter(this); }
-
-    Tally tally;
-    bool counting = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!counting || m_delivering || event->type() != QEvent::Paint)
-            return false;
-        m_delivering = true;
-        tally.count([&] { watched->event(event); });
-        m_delivering = false;
-        return true;
-    }
-
-private:
-    bool m_delivering = false;
-};
 
 // Shows `frames` frames after the warm-up, each through `refresh` and one
 // repaint, tallying the refresh call, the paint event and the whole repaint.
 template <typename Refresh>
 AllocationCheck::Path countLibraryPath(const QString& name, QSize size, int frames, const FrameArrival& arrival,
-                                       Refresh refresh, Tally* wholeRepaint = nullptr)
+                                       Refresh refresh, AllocationTally* wholeRepaint = nullptr)
 {
     QWidget* widget = createOpenGLWidget(nullptr);
     auto* glWidget = qobject_cast<QOpenGLWidget*>(widget);
     WindowSetup::showAtSize(widget, size);
-    Tally refreshes;
-    Tally repaints;
-    PaintEventTally paints(widget);
+    AllocationTally refreshes;
+    AllocationTally repaints;
+    PaintEventTally paints;
+    widget->installEventFilter(&paints);
     for (int index = 0; index < warmUpFrames + frames; ++index) {
         const bool counted = index >= warmUpFrames;
         paints.counting = counted;
@@ -115,7 +59,7 @@ AllocationCheck::Path countLibraryPath(const QString& name, QSize size, int fram
     destroyOpenGLWidget(widget);
     if (wholeRepaint)
         *wholeRepaint = repaints;
-    return { name, refreshes.perFrame(frames), paints.tally.perFrame(frames) };
+    return { name, perFrame(refreshes, frames), perFrame(paints.tally, frames) };
 }
 
 } // namespace
@@ -126,11 +70,11 @@ AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival&
     check.hookSelfTest = countKnownAllocations();
     FrameRing ring(size, ringBytes);
 
-    Tally repaint;
+    AllocationTally repaint;
     check.library.append(countLibraryPath(
         QStringLiteral("YUV 4:2:0"), size, frames, arrival,
         [&](QWidget* widget, int index) { refreshYUV420Image(widget, &ring.yuv(index)); }, &repaint));
-    check.repaint = repaint.perFrame(frames);
+    check.repaint = perFrame(repaint, frames);
     for (const PathNames::RgbaRefresh& format : PathNames::rgbaRefreshes) {
         ring.image(0, format.format);
         check.library.append(countLibraryPath(QString::fromLatin1(format.formatName), size, frames, arrival,
@@ -143,7 +87,7 @@ AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival&
 
     ReferenceYuvWidget reference(size, ReferenceYuvWidget::Mipmaps::CpuNeeded);
     WindowSetup::showAtSize(&reference, size);
-    Tally upload;
+    AllocationTally upload;
     for (int index = 0; index < warmUpFrames + frames; ++index) {
         if (index < warmUpFrames)
             reference.upload(ring.yuv(index));
@@ -153,6 +97,6 @@ AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival&
     }
     QCoreApplication::processEvents();
 
-    check.referenceUpload = upload.perFrame(frames);
+    check.referenceUpload = perFrame(upload, frames);
     return check;
 }

@@ -17,10 +17,11 @@ bool inAllocatorLibrary(const char* file)
     return std::strstr(file, "libstdc++") || std::strstr(file, "/libc.so");
 }
 
+// Mesa's GLX calls into Xlib (the drawable's geometry at makeCurrent) count as the driver's too.
 bool inGLDriver(const char* file)
 {
     return std::strstr(file, "/dri/") || std::strstr(file, "libGL") || std::strstr(file, "libglapi")
-        || std::strstr(file, "libLLVM");
+        || std::strstr(file, "libLLVM") || std::strstr(file, "libX11");
 }
 
 // The first caller outside operator new decides. Inlined into the allocator
@@ -77,6 +78,15 @@ Counts Counts::operator-(const Counts& earlier) const
     difference.qt = qt - earlier.qt;
     difference.glDriver = glDriver - earlier.glDriver;
     return difference;
+}
+
+Counts& Counts::operator+=(const Counts& more)
+{
+    total += more.total;
+    program += more.program;
+    qt += more.qt;
+    glDriver += more.glDriver;
+    return *this;
 }
 
 Counts count()

@@ -15,10 +15,11 @@ struct Counts
     // Asked for by code linked into this program (the library's objects).
     std::uint64_t program = 0;
     std::uint64_t qt = 0;
-    // Mesa and libglvnd, below the GL calls.
+    // Mesa and libglvnd, below the GL calls, and the Xlib calls they make.
     std::uint64_t glDriver = 0;
 
     Counts operator-(const Counts& earlier) const;
+    Counts& operator+=(const Counts& more);
 };
 
 class Scope

@@ -77,6 +77,19 @@ VECTOR_CLONES void lumaShifts(const uint8_t* __restrict u, const uint8_t* __rest
         shift[lumaWidth - 1] = uToLuma * (u[pairs] - 128) + vToLuma * (v[pairs] - 128);
 }
 
+// The shift is a multiply that keeps the high half, as the scaling is: a
+// variable shift would widen the loop to 32-bit lanes.
+VECTOR_CLONES void mappedSamples(const uint8_t* __restrict source, uint8_t* __restrict target, int width,
+                                 uint16_t factor, uint16_t subtrahend, uint16_t unshift)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint16_t scaled = uint16_t(((uint32_t(source[x]) << 8) * factor) >> 16);
+        const uint16_t lowered = scaled > subtrahend ? uint16_t(scaled - subtrahend) : uint16_t(0);
+        const uint16_t value = uint16_t((uint32_t(lowered) * unshift) >> 16);
+        target[x] = uint8_t(value < 255 ? value : 255);
+    }
+}
+
 VECTOR_CLONES void lumaSamples(const uint8_t* __restrict y, const int32_t* __restrict shift,
                                uint8_t* __restrict target, int width, int32_t scale, int32_t offset)
 {
@@ -132,12 +145,57 @@ Bt601Transform::Bt601Transform(double kr, double kb, bool fullRange)
     m_vToU = fixedPoint(fromV.u * chromaScale);
     m_uToV = fixedPoint(fromU.v * chromaScale);
     m_vToV = fixedPoint(fromV.v * chromaScale);
+    // Only a BT.601 source maps each sample on its own: luma takes no chroma
+    // shift, and neither chroma plane mixes in the other.
+    if (m_uToLuma == 0 && m_vToLuma == 0)
+        m_lumaMap = sampleMapOf(m_lumaScale, m_lumaOffset);
+    if (m_vToU == 0 && m_uToV == 0) {
+        m_uMap = sampleMapOf(m_uToU, neutralChroma + half - 128 * m_uToU);
+        m_vMap = sampleMapOf(m_vToV, neutralChroma + half - 128 * m_vToV);
+    }
+}
+
+Bt601Transform::SampleMap Bt601Transform::sampleMapOf(int32_t scale, int32_t offset)
+{
+    const auto expected = [&](int sample) { return toSample(offset + scale * sample); };
+    const auto mapped = [](const SampleMap& map, int sample) {
+        uint8_t out = 0;
+        const uint8_t in = uint8_t(sample);
+        mappedSamples(&in, &out, 1, map.factor, map.subtrahend, map.unshift);
+        return out;
+    };
+    // The finest step first; the nearest constants, and their neighbours for rounding.
+    for (int shift = 8; shift >= 1; --shift) {
+        const int64_t factor = std::llround(double(scale) * (1 << shift) / 256);
+        const int64_t subtrahend = std::llround(-double(offset) * (1 << shift) / 65536);
+        for (int64_t nudge : {0, -1, 1}) {
+            if (factor <= 0 || factor > UINT16_MAX || subtrahend + nudge < 0 || subtrahend + nudge > UINT16_MAX)
+                continue;
+            SampleMap map;
+            map.factor = uint16_t(factor);
+            map.subtrahend = uint16_t(subtrahend + nudge);
+            map.unshift = uint16_t(1 << (16 - shift));
+            bool same = true;
+            for (int sample = 0; sample < 256 && same; ++sample)
+                same = mapped(map, sample) == expected(sample);
+            if (same) {
+                map.exact = true;
+                return map;
+            }
+        }
+    }
+    return {};
 }
 
 void Bt601Transform::chromaRow(const uint8_t* u, const uint8_t* v, int chromaWidth, uint8_t* targetU,
                                uint8_t* targetV, int32_t* lumaShift, int lumaWidth) const
 {
-    chromaSamples(u, v, chromaWidth, targetU, targetV, m_uToU, m_vToU, m_uToV, m_vToV);
+    if (m_uMap.exact && m_vMap.exact) {
+        mappedSamples(u, targetU, chromaWidth, m_uMap.factor, m_uMap.subtrahend, m_uMap.unshift);
+        mappedSamples(v, targetV, chromaWidth, m_vMap.factor, m_vMap.subtrahend, m_vMap.unshift);
+    } else {
+        chromaSamples(u, v, chromaWidth, targetU, targetV, m_uToU, m_vToU, m_uToV, m_vToV);
+    }
     if (m_uToLuma == 0 && m_vToLuma == 0)
         return; // a BT.601 source: the shift stays as the caller zeroed it
     lumaShifts(u, v, lumaWidth, lumaShift, m_uToLuma, m_vToLuma);
@@ -145,5 +203,8 @@ void Bt601Transform::chromaRow(const uint8_t* u, const uint8_t* v, int chromaWid
 
 void Bt601Transform::lumaRow(const uint8_t* y, const int32_t* lumaShift, uint8_t* target, int width) const
 {
-    lumaSamples(y, lumaShift, target, width, m_lumaScale, m_lumaOffset);
+    if (m_lumaMap.exact)
+        mappedSamples(y, target, width, m_lumaMap.factor, m_lumaMap.subtrahend, m_lumaMap.unshift);
+    else
+        lumaSamples(y, lumaShift, target, width, m_lumaScale, m_lumaOffset);
 }

@@ -27,6 +27,20 @@ public:
     void lumaRow(const uint8_t* y, const int32_t* lumaShift, uint8_t* target, int width) const;
 
 private:
+    // A plane whose samples each map to one target sample (a BT.601 source's
+    // range stretch), in 16-bit steps, twice the samples per vector step of
+    // the 32-bit form: min(255, (max(0, (s * 256 * factor >> 16) - subtrahend) * unshift) >> 16).
+    // Used only where it gives the 32-bit form's bytes for every sample value.
+    struct SampleMap
+    {
+        bool exact = false;
+        uint16_t factor = 0;
+        uint16_t subtrahend = 0;
+        uint16_t unshift = 0;
+    };
+    // The SampleMap of clamp((offset + scale * s) >> 16), if one gives its bytes.
+    static SampleMap sampleMapOf(int32_t scale, int32_t offset);
+
     int32_t m_lumaScale;
     int32_t m_lumaOffset;
     int32_t m_uToLuma;
@@ -35,4 +49,7 @@ private:
     int32_t m_vToU;
     int32_t m_uToV;
     int32_t m_vToV;
+    SampleMap m_lumaMap;
+    SampleMap m_uMap;
+    SampleMap m_vMap;
 };

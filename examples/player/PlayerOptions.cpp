@@ -42,6 +42,10 @@ const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
 const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
+const QCommandLineOption videoSizeOption(QStringLiteral("video-size"),
+                                         QStringLiteral("Size of the video area for one input (default: the "
+                                                        "picture's own size, as far as the screen has room)."),
+                                         QStringLiteral("WIDTHxHEIGHT"));
 
 const QCommandLineOption rtspTransportOption(QStringLiteral("rtsp-transport"),
                                              QStringLiteral("How RTSP inputs carry their stream: 'udp', 'tcp' (for "
@@ -68,7 +72,7 @@ const QList<QCommandLineOption>& allOptions()
                                                    framesOption, quitAfterOption,  screenshotOption,
                                                    statsOption, statsEveryOption, unpacedOption,
                                                    sizeOption,  gridOption,       cycleOption,
-                                                   labelsOption, rtspTransportOption, demuxerOption};
+                                                   labelsOption, rtspTransportOption, demuxerOption, videoSizeOption};
     return options;
 }
 
@@ -159,9 +163,12 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
             return QStringLiteral("--%1 needs a positive number of seconds, not '%2'")
                 .arg(option->names().first(), parser.value(*option));
     }
-    if (parser.isSet(sizeOption) && !parseSize(parser.value(sizeOption), options.patternSize))
-        return QStringLiteral("--size needs even WIDTHxHEIGHT between 2 and 8192, not '%1'")
-            .arg(parser.value(sizeOption));
+    for (const auto& [option, size] : {std::pair{&sizeOption, &options.patternSize},
+                                       std::pair{&videoSizeOption, &options.videoSize}}) {
+        if (parser.isSet(*option) && !parseSize(parser.value(*option), *size))
+            return QStringLiteral("--%1 needs even WIDTHxHEIGHT between 2 and 8192, not '%2'")
+                .arg(option->names().first(), parser.value(*option));
+    }
     if (parser.isSet(gridOption) && !parseGrid(parser.value(gridOption), options.grid))
         return QStringLiteral("--grid needs COLUMNSxROWS, each from 1 to 16, not '%1'").arg(parser.value(gridOption));
     if (parser.isSet(screenshotOption) && options.screenshot.isEmpty())

@@ -33,6 +33,7 @@ struct PlayerOptions
     double statsEverySeconds = 0.0; // a wall's running totals while it plays; 0: none
     QString screenshot;
     QSize patternSize{1280, 720};
+    QSize videoSize; // one input's video area; invalid: the first picture's display size
     // A wall's cells, columns by rows; invalid: ceil(sqrt(N)) columns, every input on one page.
     QSize grid;
     double cycleSeconds = 0.0; // turn a wall's pages by themselves this often; 0: never

@@ -21,7 +21,7 @@ std::vector<PlayerInput> alone(PlayerInput input)
 
 SingleInputMode::SingleInputMode(PlayerInput input, const PlayerOptions& options)
     : PlayerMode(alone(std::move(input)), options, false)
-    , m_window(std::make_unique<PlayerWindow>(tile().view(), tile().video()))
+    , m_window(std::make_unique<PlayerWindow>(tile().view(), tile().video(), options.videoSize))
 {
     PlayerWindow* window = m_window.get();
     Tile* tile = &this->tile();
@@ -33,6 +33,9 @@ SingleInputMode::SingleInputMode(PlayerInput input, const PlayerOptions& options
     QObject::connect(window, &VideoWindow::stepRequested, controller, &PlaybackController::stepFrame);
     QObject::connect(window, &VideoWindow::seekRequested, controller, &PlaybackController::seekBy);
     QObject::connect(controller, &PlaybackController::pausedChanged, window, &VideoWindow::setPaused);
+    QObject::connect(controller, &PlaybackController::aspectRatioChanged, window, [window, controller](double ratio) {
+        window->fitFirstPicture(controller->frameSize(), ratio);
+    });
     QObject::connect(tile, &Tile::finished, window, [this](const QString& error) {
         if (!error.isEmpty()) {
             QApplication::exit(reportError(error, playbackError));

@@ -24,6 +24,8 @@ VideoWindow::VideoWindow(WindowKind kind, const QString& title, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     m_status->setContentsMargins(6, 3, 6, 3);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long status line is cut off rather than widening a narrow picture's window.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void VideoWindow::setVideoArea(QWidget* videoArea, QSize size)
@@ -34,7 +36,17 @@ void VideoWindow::setVideoArea(QWidget* videoArea, QSize size)
     layout->addWidget(videoArea, 1);
     layout->addWidget(m_status);
     videoArea->resize(size);
-    resize(size.width(), size.height() + m_status->sizeHint().height());
+    resizeVideoArea(size);
+}
+
+void VideoWindow::resizeVideoArea(QSize size)
+{
+    resize(size.width(), size.height() + statusLineHeight());
+}
+
+int VideoWindow::statusLineHeight() const
+{
+    return m_status->sizeHint().height();
 }
 
 void VideoWindow::setStatus(const QString& text)

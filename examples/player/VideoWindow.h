@@ -43,6 +43,9 @@ protected:
     VideoWindow(WindowKind kind, const QString& title, QWidget* parent);
     // Puts `videoArea` above the status line and sizes the window for a video area of `size`.
     void setVideoArea(QWidget* videoArea, QSize size);
+    // Sizes the window so that the video area, given all but the status line, is `size`.
+    void resizeVideoArea(QSize size);
+    int statusLineHeight() const;
     // What the screenshot shows, and the GL widgets drawn into it.
     virtual QWidget* shownArea() const = 0;
     virtual QList<QOpenGLWidget*> videos() const = 0;

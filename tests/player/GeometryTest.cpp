@@ -1,6 +1,7 @@
 // The picture is shown the way FFmpeg's own tools show it: turned as its
 // display matrix says, at its display aspect ratio (sample aspect included),
-// with black bars around it.
+// with black bars around it in a video area of another shape, and in a window
+// of its own display size where the screen has room.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -55,31 +56,38 @@ std::string describe(const QColor& colour)
            + std::to_string(colour.blue()) + ")";
 }
 
+// A clip of the quadrants at `size`, with `sampleAspect` and, unless 0, the rotation tag `rotate`; empty on failure.
+QString makeQuadrantsClip(const ClipMaker& maker, QSize size, const char* pixelFormat, int sampleAspect, int rotate,
+                          QString* error)
+{
+    QString clip = maker.make(QStringLiteral("plain.mp4"),
+                              lavfiInput(quadrants)
+                                  + QStringList{QStringLiteral("-vf"),
+                                                QStringLiteral("scale=%1:%2,setsar=%3")
+                                                    .arg(size.width())
+                                                    .arg(size.height())
+                                                    .arg(sampleAspect),
+                                                QStringLiteral("-frames:v"), QStringLiteral("3"), QStringLiteral("-c:v"),
+                                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                                QLatin1String(pixelFormat)},
+                              error);
+    if (clip.isEmpty() || rotate == 0)
+        return clip;
+    // FFmpeg turns the tag into a display matrix when it copies the stream.
+    return maker.make(QStringLiteral("rotated.mp4"),
+                      {QStringLiteral("-i"), clip, QStringLiteral("-c"), QStringLiteral("copy"),
+                       QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(rotate)},
+                      error);
+}
+
 TEST_P(GeometryTest, ShowsThePictureUprightAtItsShapeWithBlackBars)
 {
     const GeometryCase& geometry = GetParam();
     ClipMaker maker;
     QString error;
-    QString clip = maker.make(QStringLiteral("plain.mp4"),
-                              lavfiInput(quadrants)
-                                  + QStringList{QStringLiteral("-vf"),
-                                                QStringLiteral("scale=%1:%2,setsar=%3")
-                                                    .arg(geometry.size.width())
-                                                    .arg(geometry.size.height())
-                                                    .arg(geometry.sampleAspect),
-                                                QStringLiteral("-frames:v"), QStringLiteral("3"), QStringLiteral("-c:v"),
-                                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
-                                                QLatin1String(geometry.pixelFormat)},
-                              &error);
+    const QString clip = makeQuadrantsClip(maker, geometry.size, geometry.pixelFormat, geometry.sampleAspect,
+                                           geometry.rotate, &error);
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
-    if (geometry.rotate != 0) {
-        // FFmpeg turns the tag into a display matrix when it copies the stream.
-        clip = maker.make(QStringLiteral("rotated.mp4"),
-                          {QStringLiteral("-i"), clip, QStringLiteral("-c"), QStringLiteral("copy"),
-                           QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(geometry.rotate)},
-                          &error);
-        ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
-    }
     // The ffmpeg tool turns pictures by the display matrix, as ffplay does; it leaves the sample aspect alone.
     const QString referencePath =
         maker.make(QStringLiteral("reference.png"), {QStringLiteral("-i"), clip, QStringLiteral("-frames:v"), QStringLiteral("1")},
@@ -91,7 +99,8 @@ TEST_P(GeometryTest, ShowsThePictureUprightAtItsShapeWithBlackBars)
     const QString shotPath = maker.path(QStringLiteral("shot.png"));
     const ProcessResult result =
         runPlayer({clip, QStringLiteral("--path"), QLatin1String(geometry.path), QStringLiteral("--frames"),
-                   QStringLiteral("3"), QStringLiteral("--screenshot"), shotPath});
+                   QStringLiteral("3"), QStringLiteral("--screenshot"), shotPath, QStringLiteral("--video-size"),
+                   QStringLiteral("960x540")});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QImage shot(shotPath);
@@ -141,5 +150,57 @@ const GeometryCase geometryCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Player, GeometryTest, testing::ValuesIn(geometryCases),
                          [](const testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
+
+struct VideoAreaCase
+{
+    const char* name;
+    QSize size;
+    int sampleAspect;
+    int rotate;
+    QStringList flags;
+    QSize area; // the video area the window is to have; invalid: smaller than the frame, at its shape
+};
+
+class VideoAreaTest : public testing::TestWithParam<VideoAreaCase>
+{
+};
+
+// The screenshot is the video area, bars included, so its size is the area's.
+TEST_P(VideoAreaTest, IsThePictureSizeWhereTheScreenHasRoom)
+{
+    const VideoAreaCase& area = GetParam();
+    ClipMaker maker;
+    QString error;
+    const QString clip = makeQuadrantsClip(maker, area.size, "yuv420p", area.sampleAspect, area.rotate, &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    const QString shotPath = maker.path(QStringLiteral("shot.png"));
+    const ProcessResult result = runPlayer(QStringList{clip, QStringLiteral("--frames"), QStringLiteral("3"),
+                                                       QStringLiteral("--screenshot"), shotPath}
+                                           + area.flags);
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QImage shot(shotPath);
+    ASSERT_FALSE(shot.isNull());
+    if (area.area.isValid()) {
+        EXPECT_EQ(shot.size(), area.area);
+        return;
+    }
+    // Too large for any screen here: shrunk, at the picture's shape up to rounding.
+    EXPECT_LT(shot.width(), area.size.width());
+    EXPECT_LT(shot.height(), area.size.height());
+    EXPECT_NEAR(double(shot.width()) / shot.height(), double(area.size.width()) / area.size.height(), 0.01);
+}
+
+// At its own size, stretched by its sample aspect, turned, given by the user,
+// and larger than the screen.
+const VideoAreaCase videoAreaCases[] = {
+    {"OwnSize", {960, 540}, 1, 0, {}, {960, 540}},
+    {"Anamorphic", {480, 540}, 2, 0, {}, {960, 540}},
+    {"Rotated90", {640, 360}, 1, 90, {}, {360, 640}},
+    {"Given", {960, 540}, 1, 0, {QStringLiteral("--video-size"), QStringLiteral("640x360")}, {640, 360}},
+    {"LargerThanTheScreen", {4800, 2700}, 1, 0, {}, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Player, VideoAreaTest, testing::ValuesIn(videoAreaCases),
+                         [](const testing::TestParamInfo<VideoAreaCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 
+#include "GLShader/GLFunctions.h"
 #include "GLShader/ShaderBase.h"
 #include <QOpenGLWidget>
 #include <QTest>
@@ -20,6 +21,7 @@ OffscreenGL::OffscreenGL()
     m_context.setShareContext(QOpenGLContext::globalShareContext());
     m_context.create();
     makeCurrent();
+    m_tableResolved = GL33::resolve(m_table);
 }
 
 OffscreenGL::~OffscreenGL()

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QPoint>
 #include <QSize>
 
@@ -15,7 +16,8 @@ class QOpenGLWidget;
 class QWidget;
 
 // A host-side context on an offscreen surface, made current on construction.
-// Renderer tests draw in it; widget tests use it as "the host's context".
+// Renderer tests draw in it, with its 3.3 core table as the renderers' (as
+// the widget hands them its own); widget tests use it as "the host's context".
 class OffscreenGL
 {
 public:
@@ -26,12 +28,18 @@ public:
     void makeCurrent();
     QOpenGLContext* context() { return &m_context; }
     QSurface* surface() { return &m_surface; }
+    // The context's 3.3 core table, resolved as the widget resolves its own
+    // (GL33::resolve); null when the context offers less.
+    QOpenGLFunctions_3_3_Core* functions() { return m_tableResolved ? &m_table : nullptr; }
     // Pending GL errors in this context, drained (at most 16).
     int drainErrors();
 
 private:
     QOffscreenSurface m_surface;
     QOpenGLContext m_context;
+    // Goes before the context.
+    QOpenGLFunctions_3_3_Core m_table;
+    bool m_tableResolved = false;
 };
 
 // Shows `widget` as the only child of a fresh top-level window of `size` and
