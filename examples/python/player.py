@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Plays a video file or URL through openglwidget.
 
-PyAV decodes and converts on a worker thread; the GUI thread paces the
-pictures by their timestamps with a QTimer and drops those late by more than
-a frame. Pictures go to the widget as full-range BT.601 YUV 4:2:0 planes.
-
-    player.py movie.mp4 [--frames N] [--screenshot FILE] [--stats] [--binding PyQt5|PySide2|PyQt6]
+PyAV decodes and converts on a worker thread; the GUI thread paces pictures
+by their timestamps with a QTimer. 4:2:0 BT.601 goes as full-range YUV planes,
+the rest through libswscale to RGBA. PyAV 10 does not tell the colour matrix:
+it is guessed from the height (as FFmpeg guesses untagged video) or --matrix.
 """
 import argparse
+import contextlib
 import importlib
 import importlib.util
 import queue
@@ -43,45 +43,47 @@ def import_binding(name):
     name = name or next((b for b in BINDINGS if importlib.util.find_spec(b)), None)
     if name is None:
         sys.exit("no Qt binding installed (%s)" % ", ".join(BINDINGS))
-    return (importlib.import_module(name + ".QtCore"), importlib.import_module(name + ".QtGui"),
-            importlib.import_module(name + ".QtWidgets"))
+    return [importlib.import_module(name + module) for module in (".QtCore", ".QtGui", ".QtWidgets")]
 
 
-def plane_views(frame):
-    """The frame's planes as 2-D views of their visible bytes; no copy."""
-    return [np.frombuffer(p, np.uint8, count=p.line_size * p.height).reshape(p.height, p.line_size)[:, :p.width]
-            for p in frame.planes]
+def rows(plane, row_bytes):
+    """A plane as a 2-D view of the visible bytes of its padded rows; no copy."""
+    whole = np.frombuffer(plane, np.uint8, count=plane.line_size * plane.height)
+    return whole.reshape(plane.height, plane.line_size)[:, :row_bytes]
 
 
 def convert(frame, matrix):
     """(kind, payload): 'yuv' with three full-range BT.601 planes, or 'rgba' with an array."""
     if frame.format.name in ("yuv420p", "yuvj420p") and matrix == "bt601":
-        y, u, v = plane_views(frame)
+        y, u, v = (rows(plane, plane.width) for plane in frame.planes)
         if frame.format.name == "yuvj420p":
             return "yuv", (y, u, v)
         return "yuv", (LUMA_TO_FULL.take(y), CHROMA_TO_FULL.take(u), CHROMA_TO_FULL.take(v))
     # Other matrices and formats: libswscale does the whole conversion to RGBA.
     rgba = frame.reformat(format="rgba", src_colorspace="ITU709" if matrix == "bt709" else "ITU601")
-    return "rgba", plane_views(rgba)[0].reshape(rgba.height, rgba.width, 4)
+    return "rgba", rows(rgba.planes[0], 4 * rgba.width).reshape(rgba.height, rgba.width, 4)
 
 
-def decode(container, stream, matrix, pictures, stop):
-    """Worker thread: decoded, converted pictures into `pictures`, then END."""
+def decode(container, stream, matrix, pictures, stop, failure):
+    """Worker thread: converted pictures into `pictures`, then END (an error first into `failure`)."""
     rate = float(stream.average_rate or 30)
-    for index, frame in enumerate(container.decode(stream)):
-        if stop.is_set():
-            break
-        when = frame.time if frame.time is not None else index / rate
-        pictures.put((when, convert(frame, matrix or ("bt709" if frame.height >= 720 else "bt601"))))
+    try:
+        for index, frame in enumerate(container.decode(stream)):
+            if stop.is_set():
+                break
+            when = frame.time if frame.time is not None else index / rate
+            pictures.put((when, convert(frame, matrix or ("bt709" if frame.height >= 720 else "bt601"))))
+    except Exception as error:  # noqa: BLE001  (reported by the GUI thread)
+        failure.append(error)
     pictures.put(END)
 
 
 class Player:
-    def __init__(self, QtCore, widgets, video, pictures, interval, args, app):
-        self.widgets, self.video, self.pictures, self.interval = widgets, video, pictures, interval
-        self.args, self.app = args, app
-        self.pending = None
-        self.origin = None
+    """GUI thread: shows each picture when it is due, drops those late by more than a frame."""
+
+    def __init__(self, QtCore, widgets, video, pictures, interval, args):
+        self.widgets, self.video, self.pictures, self.interval, self.args = widgets, video, pictures, interval, args
+        self.pending = self.origin = None
         self.shown = self.dropped = 0
         self.timer = QtCore.QTimer()
         self.timer.setSingleShot(True)
@@ -108,53 +110,55 @@ class Player:
             if late > self.interval and not self.pictures.empty():
                 self.dropped += 1
                 continue
-            self.show(kind, payload)
+            if kind == "yuv":
+                self.widgets.refresh_yuv420(self.video, *payload, payload[0].shape[1], payload[0].shape[0])
+            else:
+                self.widgets.refresh_rgba(self.video, payload)
+            self.shown += 1
             if self.args.frames and self.shown >= self.args.frames:
                 return self.finish()
-
-    def show(self, kind, payload):
-        if kind == "yuv":
-            y = payload[0]
-            self.widgets.refresh_yuv420(self.video, *payload, y.shape[1], y.shape[0])
-        else:
-            self.widgets.refresh_rgba(self.video, payload)
-        self.shown += 1
 
     def finish(self):
         if self.args.screenshot:
             self.video.grab().save(self.args.screenshot)
         if self.args.stats:
             print("frames=%d dropped=%d" % (self.shown, self.dropped), flush=True)
-        self.app.quit()
+        self.video.close()
 
 
 def main():
     args = parse_args()
     QtCore, QtGui, QtWidgets = import_binding(args.binding)
     openglwidget = importlib.import_module("openglwidget")  # after the binding, whose Qt it follows
-
-    surface = QtGui.QSurfaceFormat()
+    surface = QtGui.QSurfaceFormat()  # the widget needs OpenGL 3.3 core
     surface.setVersion(3, 3)
     surface.setProfile(QtGui.QSurfaceFormat.OpenGLContextProfile.CoreProfile)
     QtGui.QSurfaceFormat.setDefaultFormat(surface)
     app = QtWidgets.QApplication(sys.argv[:1])
-
-    container = av.open(args.input)
+    try:
+        container = av.open(args.input)
+    except av.AVError as error:
+        sys.exit("%s: %s" % (args.input, error))
     stream = container.streams.video[0]
     stream.thread_type = "AUTO"
-    pictures, stop = queue.Queue(maxsize=4), threading.Event()
-    worker = threading.Thread(target=decode, args=(container, stream, args.matrix, pictures, stop), daemon=True)
+    pictures, stop, failure = queue.Queue(maxsize=4), threading.Event(), []
+    worker = threading.Thread(target=decode, args=(container, stream, args.matrix, pictures, stop, failure))
 
     video = openglwidget.create()
     video.setWindowTitle(args.input)
     video.resize(960, 540)
     video.show()
-    player = Player(QtCore, openglwidget, video, pictures, 1 / float(stream.average_rate or 30), args, app)
+    player = Player(QtCore, openglwidget, video, pictures, 1 / float(stream.average_rate or 30), args)
     worker.start()
     player.timer.start(0)
     status = app.exec() if hasattr(app, "exec") else app.exec_()
     stop.set()
+    while worker.is_alive():  # it may wait to hand over a picture
+        with contextlib.suppress(queue.Empty):
+            pictures.get(timeout=0.1)
     openglwidget.destroy(video)
+    if failure:
+        sys.exit("%s: %s" % (args.input, failure[0]))
     return status
 
 
