@@ -19,7 +19,7 @@ for version in ${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}; do
         5) packages+=(qtbase5-dev qtbase5-dev-tools qt5-qmake
                       python3-pyqt5 python3-pyqt5.sip
                       python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets) ;;
-        6) packages+=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qmake6 python3-pyqt6) ;;
+        6) packages+=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qmake6 python3-pyqt6 python3-pyqt6.sip) ;;
         *) echo "unknown Qt major version '$version'" >&2; exit 1 ;;
     esac
 done
