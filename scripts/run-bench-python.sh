@@ -4,8 +4,9 @@
 #
 # - refresh: time in one refresh_yuv420 call for a 1920x1080 frame from
 #   numpy (packed planes, and 2-D views into padded rows), against
-#   refreshYUV420Image called from C++ on the same frame (medians of CALLS
-#   calls each, bench/python_refresh);
+#   refreshYUV420Image called from C++ on the same frame, in QByteArrays and
+#   over 64-byte aligned memory (medians of CALLS calls each,
+#   bench/python_refresh); the ratios are to the faster, aligned baseline;
 # - playback: process CPU time (user + system, /usr/bin/time) per frame shown
 #   of examples/python/player.py against the demo player on the same
 #   generated 1080p30 clips in the same 960x540 video area, with drops.
@@ -45,29 +46,7 @@ python_refresh="$root/bench/python_refresh/refresh_yuv420.py"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-load() {
-    cut -d' ' -f1 /proc/loadavg
-}
-
-# key=value out of a stats line.
-stat_of() {
-    sed -E "s/.* $1=\"?([^ \"]+)\"?.*/\1/" <<<" $2"
-}
-
-ratio() {
-    echo "scale=3; ($1) / ($2)" | bc -l
-}
-
-# Runs a command under /usr/bin/time; sets cpu_seconds and leaves its output in $scratch/out.
-timed() {
-    /usr/bin/time -f "%U %S" -o "$scratch/time" "$@" >"$scratch/out" 2>&1 || {
-        echo "failed: $*" >&2
-        tail -5 "$scratch/out" >&2
-        return 1
-    }
-    read -r user system <"$scratch/time"
-    cpu_seconds=$(echo "$user + $system" | bc -l)
-}
+source "$root/scripts/bench-helpers.sh"
 
 # name, colour matrix (scale filter / container tag), the Python player's
 # flags (PyAV 10 does not tell it the matrix, and it guesses BT.709 for HD).
@@ -90,17 +69,18 @@ make_clip() {
         "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)" "$(uptime | sed -E 's/.*load average: //')" \
         "$(git -C "$root" rev-parse --short HEAD)"
     printf 'refresh_yuv420, 1920x1080, median of %s calls (us)\n' "$calls"
-    printf '%-6s %10s %10s %10s %14s %14s %6s\n' round c++ packed padded packed/c++ padded/c++ load
+    printf '%-6s %14s %12s %10s %10s %16s %16s %6s\n' round c++_qbytearray c++_aligned packed padded packed/aligned padded/aligned load
 } >"$results"
 
 for round in $(seq "$rounds"); do
-    cpp_line=$("$cpp_refresh" "$calls" 2>/dev/null | grep median_us=)
+    cpp_line=$("$cpp_refresh" "$calls" 2>/dev/null | grep aligned_median_us=)
     python_line=$(/usr/bin/python3 "$python_refresh" "$binding" "$calls" 2>/dev/null | grep packed_median_us=)
-    cpp_us=$(stat_of median_us "$cpp_line")
+    cpp_us=$(stat_of aligned_median_us "$cpp_line")
     packed_us=$(stat_of packed_median_us "$python_line")
     padded_us=$(stat_of padded_median_us "$python_line")
-    printf '%-6s %10s %10s %10s %14s %14s %6s\n' "$round" "$cpp_us" "$packed_us" "$padded_us" \
-        "$(ratio "$packed_us" "$cpp_us")" "$(ratio "$padded_us" "$cpp_us")" "$(load)" >>"$results"
+    printf '%-6s %14s %12s %10s %10s %16s %16s %6s\n' "$round" "$(stat_of qbytearray_median_us "$cpp_line")" \
+        "$cpp_us" "$packed_us" "$padded_us" \
+        "$(printf %.3f "$(ratio "$packed_us" "$cpp_us")")" "$(printf %.3f "$(ratio "$padded_us" "$cpp_us")")" "$(load)" >>"$results"
 done
 
 {
@@ -113,16 +93,16 @@ for description in "${clips[@]}"; do
     make_clip "$name" "$matrix" "$tag"
     for round in $(seq "$rounds"); do
         # --frames past the clip's end makes both players stop there.
-        timed "$cpp_player" "$scratch/$name.mp4" --frames 1000000 --stats
+        timed "$scratch/out" "$cpp_player" "$scratch/$name.mp4" --frames 1000000 --stats
         stats=$(grep '^path=' "$scratch/out")
         cpp_ms=$(echo "1000 * $cpu_seconds / $(stat_of frames "$stats")" | bc -l)
         cpp_dropped=$(stat_of dropped "$stats")
-        timed /usr/bin/python3 "$python_player" "$scratch/$name.mp4" --binding "$binding" --stats $python_flags
+        timed "$scratch/out" /usr/bin/python3 "$python_player" "$scratch/$name.mp4" --binding "$binding" --stats $python_flags
         stats=$(grep '^frames=' "$scratch/out")
         python_ms=$(echo "1000 * $cpu_seconds / $(stat_of frames "$stats")" | bc -l)
         python_dropped=$(stat_of dropped "$stats")
         printf '%-14s %-6s %12.2f %8s %12.2f %8s %12s %6s\n' "$name" "$round" "$cpp_ms" "$cpp_dropped" \
-            "$python_ms" "$python_dropped" "$(ratio "$python_ms" "$cpp_ms")" "$(load)" >>"$results"
+            "$python_ms" "$python_dropped" "$(printf %.3f "$(ratio "$python_ms" "$cpp_ms")")" "$(load)" >>"$results"
     done
 done
 cat "$results"

@@ -87,9 +87,6 @@ _QtWidgets = importlib.import_module(_binding + ".QtWidgets")
 _QtGui = importlib.import_module(_binding + ".QtGui")
 _wrapper = _Sip(_binding) if _wrapper_module == "sip" else _Shiboken(_wrapper_module)
 
-#: The binding the package serves in this process, e.g. "PyQt5".
-binding = _binding
-
 
 def _widget_address(widget, function):
     if not isinstance(widget, _QtWidgets.QWidget):

@@ -1,11 +1,14 @@
 """The example player, run as a user would, headless, on clips that ffmpeg
 makes here: one colour, so the screenshot shows whether each source's range
 and matrix were converted right."""
+import functools
+import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
+import threading
 
 import pytest
 
@@ -71,3 +74,21 @@ def test_unreadable_input_fails(tmp_path):
     result = play(missing)
     assert result.returncode != 0
     assert "missing.mp4" in result.stderr
+
+
+@pytest.fixture
+def clip_url(clips):
+    """The BT.601 clip over HTTP from 127.0.0.1, on a port the system picks."""
+    clip = clips["BT.601 limited range"]
+    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(clip.parent))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    yield "http://127.0.0.1:%d/%s" % (server.server_address[1], clip.name)
+    server.shutdown()
+    server.server_close()
+
+
+def test_plays_a_url(clip_url):
+    result = play(clip_url, "--frames", "10", "--stats")
+    assert result.returncode == 0, result.stderr
+    assert "frames=10 " in result.stdout
