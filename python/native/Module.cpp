@@ -170,7 +170,8 @@ void requestCoreProfile()
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     if (format.version() >= qMakePair(3, 3) && format.profile() == QSurfaceFormat::CoreProfile)
         return;
-    format.setVersion(3, 3);
+    if (format.version() < qMakePair(3, 3))
+        format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
 }
