@@ -5,8 +5,8 @@
 # - refresh: time in one refresh_yuv420 call for a 1920x1080 frame from
 #   numpy (packed planes, and 2-D views into padded rows), against
 #   refreshYUV420Image called from C++ on the same frame, in QByteArrays and
-#   over 64-byte aligned memory (medians of CALLS calls each,
-#   bench/python_refresh); the ratios are to the faster, aligned baseline;
+#   over memory of its own (medians of CALLS calls each,
+#   bench/python_refresh); the ratios are to the faster of the two;
 # - playback: process CPU time (user + system, /usr/bin/time) per frame shown
 #   of examples/python/player.py against the demo player on the same
 #   generated 1080p30 clips in the same 960x540 video area, with drops.
