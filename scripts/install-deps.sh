@@ -15,11 +15,14 @@ packages=(
     # The RTSP camera of the player's tests and long run: GStreamer's RTSP server from Python.
     python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     gstreamer1.0-plugins-ugly bc
+    python3-dev python3-numpy python3-av python3-pytest
 )
 for version in ${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}; do
     case "$version" in
-        5) packages+=(qtbase5-dev qtbase5-dev-tools qt5-qmake) ;;
-        6) packages+=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qmake6) ;;
+        5) packages+=(qtbase5-dev qtbase5-dev-tools qt5-qmake
+                      python3-pyqt5 python3-pyqt5.sip
+                      python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets) ;;
+        6) packages+=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qmake6 python3-pyqt6 python3-pyqt6.sip) ;;
         *) echo "unknown Qt major version '$version'" >&2; exit 1 ;;
     esac
 done
