@@ -177,13 +177,13 @@ QString PlayerOptionsParser::usage()
         text += QStringLiteral("  %1  %2\n").arg(flag, -28).arg(option.description());
     }
     text += QStringLiteral("\nKeys:\n"
-                           "  Space, p        pause and resume\n"
-                           "  .               step one frame (pauses first)\n"
-                           "  Left, Right     seek back, forward 10 s\n"
-                           "  Down, Up        seek back, forward 60 s\n"
-                           "  f, double-click full screen and back\n"
-                           "  Tab             switch between the YUV and RGBA paths; Y and R pick one\n"
-                           "  q, Esc          quit\n"
+                           "  Space, p         pause and resume\n"
+                           "  .                step one frame (pauses first)\n"
+                           "  Left, Right      seek back, forward 10 s\n"
+                           "  Down, Up         seek back, forward 60 s\n"
+                           "  f, double-click  full screen and back\n"
+                           "  Tab              switch between the YUV and RGBA paths; Y and R pick one\n"
+                           "  q, Esc           quit\n"
                            "On a wall of several inputs: double-click a tile or press 1-9 to show it alone, and\n"
                            "again to go back; q, Esc quit.\n");
     return text;
