@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from this tree into build-deb/: installs the
 # Build-Depends of debian/control (as root, or through sudo), builds a copy
-# of the tree with `dpkg-buildpackage -us -uc -b` (the suite runs, under
-# Xvfb, for both Qt builds, unless DEB_BUILD_OPTIONS has nocheck) and runs
-# lintian on the result. The copy keeps the build's files out of the tree
-# and puts the .debs, .changes and .buildinfo in build-deb/.
+# of the tree with `dpkg-buildpackage -us -uc` (the suite runs, under Xvfb,
+# for both Qt builds, unless DEB_BUILD_OPTIONS has nocheck) and runs lintian
+# on the result. The copy keeps the build's files out of the tree and puts
+# the .debs, .changes and .buildinfo in build-deb/, with the source package
+# (.dsc; the tree without debian/ is its .orig tarball) so that lintian
+# checks the source too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-deb
@@ -34,7 +36,8 @@ version=$(dpkg-parsechangelog -S Version)
 src=$out/openglwidget-${version%-*}
 mkdir "$src"
 git ls-files -z --cached --others --exclude-standard | tar --null -T - --ignore-failed-read -c | tar -x -C "$src"
-(cd "$src" && dpkg-buildpackage -us -uc -b)
+tar -C "$out" -cJf "$out/openglwidget_${version%-*}.orig.tar.xz" --exclude="${src##*/}/debian" "${src##*/}"
+(cd "$src" && dpkg-buildpackage -us -uc)
 rm -rf "$src"
 
 changes=$(ls "$out"/*.changes)
