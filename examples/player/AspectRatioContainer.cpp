@@ -24,6 +24,13 @@ void AspectRatioContainer::setAspectRatio(double widthOverHeight)
     placeContent();
 }
 
+void AspectRatioContainer::addOverlay(QWidget* overlay, Cover cover)
+{
+    overlay->setParent(this);
+    m_overlays.append({overlay, cover});
+    placeContent();
+}
+
 void AspectRatioContainer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -32,11 +39,15 @@ void AspectRatioContainer::resizeEvent(QResizeEvent* event)
 
 void AspectRatioContainer::placeContent()
 {
-    if (m_aspectRatio <= 0.0) {
-        m_content->setGeometry(rect());
-        return;
+    QRect picture = rect();
+    if (m_aspectRatio > 0.0) {
+        const QSizeF fitted = QSizeF(m_aspectRatio, 1.0).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        const QSize placed(qMax(1, int(std::lround(fitted.width()))), qMax(1, int(std::lround(fitted.height()))));
+        picture = QRect(QPoint((width() - placed.width()) / 2, (height() - placed.height()) / 2), placed);
     }
-    const QSizeF fitted = QSizeF(m_aspectRatio, 1.0).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QSize placed(qMax(1, int(std::lround(fitted.width()))), qMax(1, int(std::lround(fitted.height()))));
-    m_content->setGeometry(QRect(QPoint((width() - placed.width()) / 2, (height() - placed.height()) / 2), placed));
+    m_content->setGeometry(picture);
+    for (const Overlay& overlay : m_overlays) {
+        overlay.widget->setGeometry(overlay.cover == Cover::Picture ? picture : rect());
+        overlay.widget->raise();
+    }
 }

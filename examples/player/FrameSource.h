@@ -48,6 +48,8 @@ public:
     virtual LinkState linkState() const { return LinkState::Playing; }
     // Times a lost stream was opened again.
     virtual int reconnectCount() const { return 0; }
+    // While reconnecting, the attempt under way or next (from 1); 0 when not known.
+    virtual int reconnectAttempt() const { return 0; }
 
     // Fills `frame` with the next picture. False at the end of the source or on
     // an error, which errorString() then describes.

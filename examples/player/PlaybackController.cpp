@@ -53,29 +53,80 @@ PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* vid
 
 void PlaybackController::start()
 {
+    // Out of sight the widget gets no context before it is first shown: the wait starts then.
+    if (m_state != State::Starting || !m_onScreen)
+        return;
     if (!m_video->isValid() && m_sinceStart.elapsed() < maxContextWaitMilliseconds) {
         QTimer::singleShot(readinessPollMilliseconds, this, &PlaybackController::start);
         return;
     }
     if (const QString shortfall = openGlShortfall(m_video->isValid() ? m_video->context() : nullptr);
         !shortfall.isEmpty()) {
-        finish(shortfall);
+        enter(State::Finished, shortfall);
         return;
     }
-    m_started = true;
-    Q_EMIT started();
+    enter(State::Playing);
     step();
+}
+
+// Every change of state goes through here:
+//   Starting     -> Playing       the widget has its GL context
+//   Playing      -> AwaitingSwap  a picture was pushed into a window that is painted
+//   AwaitingSwap -> Playing       it reached the screen, the window stopped painting, or the tile left the screen
+//   Playing      -> Ended         the source has no more pictures
+//   Ended        -> Playing       a seek
+//   any but Finished -> Finished  an error (no GL context, a broken source) or the frame limit
+// Pausing is not a state of its own: it stops the clock (FramePacer), in any state.
+void PlaybackController::enter(State next, const QString& error)
+{
+    const State was = m_state;
+    [[maybe_unused]] const bool allowed = next == State::Finished
+        ? was != State::Finished
+        : (was == State::Starting && next == State::Playing) || (was == State::Playing && next == State::AwaitingSwap)
+            || (was == State::AwaitingSwap && next == State::Playing) || (was == State::Playing && next == State::Ended)
+            || (was == State::Ended && next == State::Playing);
+    Q_ASSERT(allowed);
+    m_state = next;
+    if (was == State::AwaitingSwap)
+        m_swapWait.stop();
+    switch (next) {
+    case State::Starting:
+        break;
+    case State::Playing:
+        if (was == State::Starting) {
+            // What a live source sent before anything could be shown was never to be shown.
+            m_mailbox.takeReplacedCount();
+            Q_EMIT started();
+        }
+        break;
+    case State::AwaitingSwap:
+        m_swapWait.start();
+        break;
+    case State::Ended:
+        // At a normal end the last picture stays up and a seek plays on; quitting then is the caller's choice.
+        m_stats.countDropped(m_mailbox.takeReplacedCount());
+        Q_EMIT finished({});
+        break;
+    case State::Finished:
+        m_timer.stop();
+        m_mailbox.close();
+        m_stats.countDropped(m_mailbox.takeReplacedCount());
+        Q_EMIT finished(error);
+        break;
+    }
 }
 
 void PlaybackController::togglePause()
 {
-    if (m_pacer.isPaused()) {
-        m_pacer.resume();
-        Q_EMIT pausedChanged(false);
-        step();
-        return;
-    }
-    pause();
+    setPaused(!m_pacer.isPaused());
+}
+
+void PlaybackController::setPaused(bool paused)
+{
+    if (paused)
+        pause();
+    else
+        resume();
 }
 
 void PlaybackController::stepFrame()
@@ -94,15 +145,33 @@ void PlaybackController::pause()
     Q_EMIT pausedChanged(true);
 }
 
+void PlaybackController::resume()
+{
+    if (!m_pacer.isPaused())
+        return;
+    countReplaced();
+    // A live source went on while paused: the picture held since is as stale as those it replaced,
+    // and the clock starts again from the newest.
+    if (m_shown.live) {
+        if (isBehindNewerLivePicture())
+            m_pending.reset();
+        m_showNextAtOnce = true;
+    }
+    m_pacer.resume();
+    Q_EMIT pausedChanged(false);
+    step();
+}
+
 void PlaybackController::seekBy(double seconds)
 {
-    if (!m_started || m_finished)
+    if (m_state == State::Starting || m_state == State::Finished)
         return;
-    m_atEnd = false;
+    if (m_state == State::Ended)
+        enter(State::Playing);
     m_position = std::max(0.0, m_position + seconds);
     // Pictures already made are of the old position.
     m_mailbox.requestSeek(m_position);
-    m_hasPending = false;
+    m_pending.reset();
     m_timer.stop();
     m_showNextAtOnce = true;
     step();
@@ -113,12 +182,12 @@ void PlaybackController::seekBy(double seconds)
 // moved.
 void PlaybackController::step()
 {
-    if (!m_started || m_finished || m_atEnd || m_awaitingSwap || (m_timer.isActive() && !isBehindNewerLivePicture()))
+    if (m_state != State::Playing || (m_timer.isActive() && !isBehindNewerLivePicture()))
         return;
     m_timer.stop();
-    m_stats.countDropped(m_mailbox.takeReplacedCount());
+    countReplaced();
     while (!m_pacer.isPaused() || m_showNextAtOnce) {
-        if (!m_hasPending && !takeFromMailbox()) {
+        if (!m_pending && !takeFromMailbox()) {
             QString error;
             if (m_mailbox.hasEnded(&error))
                 reachEnd(error);
@@ -134,16 +203,16 @@ void PlaybackController::step()
                     m_showNextAtOnce = true;
                     continue;
                 }
-                m_timer.start(wait, m_pending.durationSeconds);
+                m_timer.start(wait, m_pending->durationSeconds);
                 return;
             }
-            if (FramePacer::isTooLate(wait, m_pending.durationSeconds) && m_mailbox.hasFrame()) {
+            if (FramePacer::isTooLate(wait, m_pending->durationSeconds) && m_mailbox.hasFrame()) {
                 dropPending();
                 continue;
             }
         }
         present(std::exchange(m_showNextAtOnce, false));
-        if (m_awaitingSwap)
+        if (m_state != State::Playing)
             return;
     }
 }
@@ -151,41 +220,46 @@ void PlaybackController::step()
 // Replaces the pending picture with the one in the mailbox, if there is one.
 bool PlaybackController::takeFromMailbox()
 {
-    if (!m_mailbox.take(m_pending))
+    TimedFrame frame;
+    if (!m_mailbox.take(frame))
         return false;
-    m_hasPending = true;
-    m_pacer.schedule(m_pending.presentationSeconds, m_pending.durationSeconds, m_pending.restartsClock);
+    m_pending = std::move(frame);
+    m_pacer.schedule(m_pending->presentationSeconds, m_pending->durationSeconds, m_pending->restartsClock);
     return true;
 }
 
 bool PlaybackController::isBehindNewerLivePicture() const
 {
-    return m_hasPending && m_pending.fromLiveSource && m_mailbox.hasFrame();
+    return m_pending && m_pending->fromLiveSource && m_mailbox.hasFrame();
 }
 
-double PlaybackController::meanLatencyMilliseconds() const
+// Pictures the worker replaced in the mailbox were dropped, unless paused:
+// then a live source's pictures replacing each other unseen is what pausing means.
+void PlaybackController::countReplaced()
 {
-    return m_latencyFrames > 0 ? double(m_latencyNanoseconds) / 1e6 / m_latencyFrames : -1.0;
+    const int replaced = m_mailbox.takeReplacedCount();
+    if (!m_pacer.isPaused())
+        m_stats.countDropped(replaced);
 }
 
 void PlaybackController::dropPending()
 {
-    m_hasPending = false;
+    m_pending.reset();
     m_stats.countDropped(1);
 }
 
 void PlaybackController::present(bool outOfTime)
 {
-    m_hasPending = false;
+    TimedFrame& frame = *m_pending;
     m_pacer.shown(outOfTime);
-    m_position = m_pending.presentationSeconds;
+    m_position = frame.presentationSeconds;
     if (m_onScreen) {
-        push(m_pending);
+        push(frame);
     } else {
-        m_held = std::move(m_pending);
-        m_hasHeld = true;
+        m_held = std::move(frame);
         ++m_framesHidden;
     }
+    m_pending.reset();
     // Holding the next picture while this one is painted lets the worker make
     // the one after: when the next turns out late, a newer one is there to
     // replace it, as in ffplay's picture queue.
@@ -197,26 +271,32 @@ void PlaybackController::setOnScreen(bool onScreen)
     if (onScreen == m_onScreen)
         return;
     m_onScreen = onScreen;
+    if (m_state == State::Starting) {
+        if (onScreen) {
+            m_sinceStart.restart();
+            start();
+        }
+        return;
+    }
     if (!onScreen) {
         // Its widget is not painted while off screen, so no swap would come.
-        m_awaitingSwap = false;
-        m_swapWait.stop();
+        if (m_state == State::AwaitingSwap)
+            enter(State::Playing);
         step();
         return;
     }
-    if (m_hasHeld && !m_finished) {
-        m_hasHeld = false;
+    if (m_held && m_state != State::Finished) {
+        TimedFrame held = std::move(*m_held);
+        m_held.reset();
         --m_framesHidden;
-        push(m_held);
+        push(held);
     }
 }
 
 void PlaybackController::push(TimedFrame& frame)
 {
-    if (frame.sentNanoseconds > 0) {
-        m_latencyNanoseconds += steadyClockNanoseconds() - frame.sentNanoseconds;
-        ++m_latencyFrames;
-    }
+    if (frame.sentNanoseconds > 0)
+        m_stats.recordLatency(steadyClockNanoseconds() - frame.sentNanoseconds);
     ConvertedFrame& picture = frame.picture;
     const qint64 uploadNanoseconds = nanosecondsOf([&] {
         if (picture.path == PushPath::Yuv420)
@@ -233,17 +313,20 @@ void PlaybackController::push(TimedFrame& frame)
         m_stats.countDropped(1);
         return;
     }
-    m_awaitingSwap = true;
-    m_swapWait.start();
+    // At the end (a picture kept off screen, pushed as the tile comes back) nothing follows to wait for it.
+    if (m_state == State::Playing)
+        enter(State::AwaitingSwap);
 
     m_shown.path = picture.path;
     m_shown.route = picture.route;
     m_shown.size = picture.size();
+    m_shown.live = frame.fromLiveSource;
     if (frame.displayAspectRatio != m_shown.aspectRatio) {
         m_shown.aspectRatio = frame.displayAspectRatio;
         Q_EMIT aspectRatioChanged(m_shown.aspectRatio);
     }
     ++m_framesShown;
+    Q_EMIT pushed();
     if (m_stats.record(frame.convertNanoseconds, uploadNanoseconds))
         Q_EMIT statsUpdated();
 }
@@ -252,43 +335,26 @@ void PlaybackController::onFrameSwapped()
 {
     // Also after a repaint of its own, when the window is shown again.
     m_painting = true;
-    if (!m_awaitingSwap)
+    if (m_state != State::AwaitingSwap)
         return;
-    m_awaitingSwap = false;
-    m_swapWait.stop();
     if (m_frameLimit > 0 && m_framesShown >= m_frameLimit) {
-        finish({});
+        enter(State::Finished);
         return;
     }
+    enter(State::Playing);
     step();
 }
 
 void PlaybackController::onSwapMissed()
 {
     m_painting = false;
-    m_awaitingSwap = false;
+    if (m_state != State::AwaitingSwap)
+        return;
+    enter(State::Playing);
     step();
 }
 
-// At a normal end the last picture stays up and a seek plays on; quitting
-// then is the caller's choice.
 void PlaybackController::reachEnd(const QString& error)
 {
-    if (!error.isEmpty()) {
-        finish(error);
-        return;
-    }
-    m_atEnd = true;
-    m_stats.countDropped(m_mailbox.takeReplacedCount());
-    Q_EMIT finished({});
-}
-
-void PlaybackController::finish(const QString& error)
-{
-    m_finished = true;
-    m_timer.stop();
-    m_swapWait.stop();
-    m_mailbox.close();
-    m_stats.countDropped(m_mailbox.takeReplacedCount());
-    Q_EMIT finished(error);
+    enter(error.isEmpty() ? State::Ended : State::Finished, error);
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 class QOpenGLWidget;
 
 // The GUI side of playback: takes finished pictures from the mailbox, shows
@@ -27,10 +29,13 @@ public:
                        PresentScheduler& scheduler, QObject* parent = nullptr);
 
     // Plays from the event loop once the widget has a usable GL context;
-    // finishes with an error when it gets none.
+    // finishes with an error when it gets none. Off screen, it waits to be
+    // on screen first: a widget gets its context when first shown.
     void start();
 
     void togglePause();
+    void setPaused(bool paused);
+    bool isPaused() const { return m_pacer.isPaused(); }
     // Pauses, and shows the next picture.
     void stepFrame();
     // From the position last shown or asked for; the new position's picture
@@ -44,8 +49,6 @@ public:
     const PlaybackStats& stats() const { return m_stats; }
     // Pictures that were due while the widget was not on screen, and not pushed.
     int framesHidden() const { return m_framesHidden; }
-    // From sending to pushing, over the live pictures shown; negative without any.
-    double meanLatencyMilliseconds() const;
 
     // Off screen, due pictures are kept rather than pushed (a push uploads
     // at once, shown or not); back on screen, the newest of them is pushed.
@@ -56,6 +59,8 @@ Q_SIGNALS:
     void started();
     void statsUpdated();
     void pausedChanged(bool paused);
+    // A picture was pushed into the widget.
+    void pushed();
     // The display shape of the pictures changed (width over height).
     void aspectRatioChanged(double widthOverHeight);
     // Playback stopped: at the end (a seek may go on from there), after the
@@ -63,25 +68,37 @@ Q_SIGNALS:
     void finished(const QString& error);
 
 private:
+    // What playback is doing. It changes in enter() only, where every transition is listed.
+    enum class State {
+        Starting,     // the widget has no GL context yet: nothing can be shown
+        Playing,      // each picture goes up when it is due (paused: when the clock moves again)
+        AwaitingSwap, // a pushed picture is not on screen yet: the next one waits for it
+        Ended,        // the source has no more pictures; a seek may go back
+        Finished,     // after an error or the frame limit: nothing more goes up
+    };
+
     struct Shown
     {
         PushPath path = PushPath::Yuv420;
         QString route;
         QSize size;
         double aspectRatio = 0.0;
+        bool live = false;
     };
 
+    void enter(State next, const QString& error = {});
     void pause();
+    void resume();
     void step();
     bool takeFromMailbox();
     bool isBehindNewerLivePicture() const;
+    void countReplaced();
     void dropPending();
     void present(bool outOfTime);
     void push(TimedFrame& frame);
     void onFrameSwapped();
     void onSwapMissed();
     void reachEnd(const QString& error);
-    void finish(const QString& error);
 
     FrameMailbox& m_mailbox;
     QOpenGLWidget* m_video;
@@ -90,22 +107,17 @@ private:
     PresentTimer m_timer;
     QTimer m_swapWait;
     QElapsedTimer m_sinceStart;
-    TimedFrame m_pending;
-    TimedFrame m_held; // the newest due picture while off screen
+    State m_state = State::Starting;
+    std::optional<TimedFrame> m_pending; // taken from the mailbox, next to go up
+    std::optional<TimedFrame> m_held;    // the newest due picture while off screen
     Shown m_shown;
     double m_position = 0.0; // the timestamp last shown or sought to
     int m_frameLimit;
     int m_framesShown = 0;
     int m_framesHidden = 0;
-    qint64 m_latencyNanoseconds = 0;
-    int m_latencyFrames = 0;
-    bool m_hasPending = false;
-    bool m_hasHeld = false;
+    // What the window says: whether the tile is in sight, and whether the window is painted.
     bool m_onScreen = true;
-    bool m_started = false;
-    bool m_awaitingSwap = false; // the last push is not on screen yet
-    bool m_painting = true;      // the window paints what is pushed
-    bool m_showNextAtOnce = true; // the first picture, a step, a seek: shown whether due or paused
-    bool m_atEnd = false;    // the source has no more pictures, unless a seek goes back
-    bool m_finished = false; // after an error or the frame limit
+    bool m_painting = true;
+    // The first picture, a step, a seek: the next one goes up at once, whether due or paused.
+    bool m_showNextAtOnce = true;
 };

@@ -53,3 +53,14 @@ PlaybackStats::Figures PlaybackStats::wholeRun() const
     // The clock starts at the first frame, so n frames span n - 1 intervals.
     return m_run.figures(m_lastFrameNanoseconds, qMax<qint64>(0, m_run.frames - 1));
 }
+
+void PlaybackStats::recordLatency(qint64 nanoseconds)
+{
+    m_latencyNanoseconds += nanoseconds;
+    ++m_latencyFrames;
+}
+
+double PlaybackStats::meanLatencyMilliseconds() const
+{
+    return m_latencyFrames > 0 ? double(m_latencyNanoseconds) / 1e6 / double(m_latencyFrames) : -1.0;
+}

@@ -23,6 +23,11 @@ public:
     void countDropped(int frames) { m_dropped += frames; }
     qint64 droppedFrames() const { return m_dropped; }
 
+    // A live picture pushed `nanoseconds` after it was sent.
+    void recordLatency(qint64 nanoseconds);
+    // From sending to pushing, over the live pictures pushed; negative without any.
+    double meanLatencyMilliseconds() const;
+
     bool hasLastSecond() const { return m_lastSecond.frames > 0; }
     Figures lastSecond() const { return m_lastSecond; }
     Figures wholeRun() const;
@@ -45,4 +50,6 @@ private:
     Figures m_lastSecond;
     qint64 m_lastFrameNanoseconds = 0;
     qint64 m_dropped = 0;
+    qint64 m_latencyNanoseconds = 0;
+    qint64 m_latencyFrames = 0;
 };

@@ -1,5 +1,7 @@
 #include "PlayerOptions.h"
 
+#include "PlayerCommands.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -41,12 +43,23 @@ const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
 
+const QCommandLineOption gridOption(QStringLiteral("grid"),
+                                    QStringLiteral("A wall's grid, COLUMNSxROWS; more inputs than cells make pages "
+                                                   "(PageDown, PageUp). Default: ceil(sqrt(N)) columns, one page."),
+                                    QStringLiteral("COLUMNSxROWS"));
+const QCommandLineOption cycleOption(QStringLiteral("cycle"),
+                                     QStringLiteral("Turn a wall's pages by themselves every SECONDS."),
+                                     QStringLiteral("SECONDS"));
+const QCommandLineOption labelsOption(QStringLiteral("labels"),
+                                      QStringLiteral("Show each input's name in its tile's corner (l toggles)."));
+
 const QList<QCommandLineOption>& allOptions()
 {
     static const QList<QCommandLineOption> options{helpOption,  pathOption,       loopOption,
                                                    framesOption, quitAfterOption,  screenshotOption,
                                                    statsOption, statsEveryOption, unpacedOption,
-                                                   sizeOption};
+                                                   sizeOption,  gridOption,       cycleOption,
+                                                   labelsOption};
     return options;
 }
 
@@ -88,6 +101,19 @@ bool parseSize(const QString& text, QSize& size)
     return true;
 }
 
+bool parseGrid(const QString& text, QSize& grid)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})x(\\d{1,2})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    const QSize parsed(match.captured(1).toInt(), match.captured(2).toInt());
+    if (parsed.width() < 1 || parsed.height() < 1 || parsed.width() > 16 || parsed.height() > 16)
+        return false;
+    grid = parsed;
+    return true;
+}
+
 // The parser sees each argument byte for byte as Latin-1, which loses
 // nothing, so that a file name in any encoding reaches FFmpeg unchanged; text
 // meant for people is decoded as the locale says.
@@ -102,6 +128,7 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
     options.loop = parser.isSet(loopOption);
     options.paced = !parser.isSet(unpacedOption);
     options.printStats = parser.isSet(statsOption);
+    options.labels = parser.isSet(labelsOption);
     options.screenshot = fromArgumentText(parser.value(screenshotOption));
 
     if (parser.isSet(pathOption) && !parsePath(parser.value(pathOption), options.path))
@@ -113,7 +140,8 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
             return QStringLiteral("--frames needs a positive whole number, not '%1'").arg(parser.value(framesOption));
     }
     for (const auto& [option, seconds] : {std::pair{&quitAfterOption, &options.quitAfterSeconds},
-                                          std::pair{&statsEveryOption, &options.statsEverySeconds}}) {
+                                          std::pair{&statsEveryOption, &options.statsEverySeconds},
+                                          std::pair{&cycleOption, &options.cycleSeconds}}) {
         if (!parser.isSet(*option))
             continue;
         bool ok = false;
@@ -125,6 +153,8 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
     if (parser.isSet(sizeOption) && !parseSize(parser.value(sizeOption), options.patternSize))
         return QStringLiteral("--size needs even WIDTHxHEIGHT between 2 and 8192, not '%1'")
             .arg(parser.value(sizeOption));
+    if (parser.isSet(gridOption) && !parseGrid(parser.value(gridOption), options.grid))
+        return QStringLiteral("--grid needs COLUMNSxROWS, each from 1 to 16, not '%1'").arg(parser.value(gridOption));
     if (parser.isSet(screenshotOption) && options.screenshot.isEmpty())
         return QStringLiteral("--screenshot needs a file name");
     if (!options.screenshot.isEmpty() && options.frameLimit == 0 && options.quitAfterSeconds == 0.0)
@@ -176,15 +206,6 @@ QString PlayerOptionsParser::usage()
             flag += QLatin1Char(' ') + option.valueName();
         text += QStringLiteral("  %1  %2\n").arg(flag, -28).arg(option.description());
     }
-    text += QStringLiteral("\nKeys:\n"
-                           "  Space, p         pause and resume\n"
-                           "  .                step one frame (pauses first)\n"
-                           "  Left, Right      seek back, forward 10 s\n"
-                           "  Down, Up         seek back, forward 60 s\n"
-                           "  f, double-click  full screen and back\n"
-                           "  Tab              switch between the YUV and RGBA paths; Y and R pick one\n"
-                           "  q, Esc           quit\n"
-                           "On a wall of several inputs: double-click a tile or press 1-9 to show it alone, and\n"
-                           "again to go back; q, Esc quit.\n");
+    text += QStringLiteral("\nKeys:\n") + keysHelp();
     return text;
 }

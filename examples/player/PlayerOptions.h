@@ -28,6 +28,10 @@ struct PlayerOptions
     double statsEverySeconds = 0.0; // a wall's running totals while it plays; 0: none
     QString screenshot;
     QSize patternSize{1280, 720};
+    // A wall's cells, columns by rows; invalid: ceil(sqrt(N)) columns, every input on one page.
+    QSize grid;
+    double cycleSeconds = 0.0; // turn a wall's pages by themselves this often; 0: never
+    bool labels = false;       // each tile's name in its corner
 };
 
 struct ParsedOptions

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "PlayerOptions.h"
+#include "VideoWindow.h"
 
-#include <QWidget>
-
-class QLabel;
 class QOpenGLWidget;
 
 // The player's window for one input: the tile's widget on its black bars,
-// with a status line under it. It turns the keys people know from ffplay and
-// mpv into requests, and goes full screen itself.
-class PlayerWindow : public QWidget
+// with a status line under it. A double-click goes full screen.
+class PlayerWindow : public VideoWindow
 {
     Q_OBJECT
 
@@ -20,26 +16,12 @@ public:
 
     QOpenGLWidget* video() const { return m_video; }
 
-    void setStatus(const QString& text);
-    void setPaused(bool paused);
-    // The video area as it is on screen, bars included, as PNG.
-    bool saveScreenshot(const QString& path) const;
-
-Q_SIGNALS:
-    void togglePathRequested();
-    void pathRequested(PathChoice path);
-    void pauseToggleRequested();
-    void stepRequested();
-    void seekRequested(double seconds);
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    QWidget* shownArea() const override { return m_videoArea; }
+    QList<QOpenGLWidget*> videos() const override { return {m_video}; }
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void toggleFullScreen();
-
     QOpenGLWidget* m_video;
     QWidget* m_videoArea;
-    QLabel* m_status;
 };

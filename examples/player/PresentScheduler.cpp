@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,8 @@ void PresentScheduler::remove(PresentTimer* timer)
     m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
                                    [timer](const Wake& wake) { return wake.timer == timer; }),
                     m_waiting.end());
+    // Stopped, started again or deleted by an earlier wake-up of the pass under way: not woken by it.
+    std::replace(m_due.begin(), m_due.end(), timer, static_cast<PresentTimer*>(nullptr));
 }
 
 bool PresentScheduler::isWaiting(const PresentTimer* timer) const
@@ -64,14 +67,23 @@ void PresentScheduler::wakeDue()
 {
     const qint64 now = m_clock.nsecsElapsed() + qint64(dueMilliseconds * nanosecondsPerMillisecond);
     m_due.clear();
+    const auto due = [&](const Wake& wake) { return tickFor(wake.dueNanoseconds) <= now; };
     for (const Wake& wake : m_waiting) {
-        if (tickFor(wake.dueNanoseconds) <= now)
+        if (due(wake))
             m_due.push_back(wake.timer);
     }
-    for (PresentTimer* timer : m_due)
-        remove(timer);
-    for (PresentTimer* timer : m_due)
-        timer->m_wake();
+    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(), due), m_waiting.end());
+    // A wake-up may close a tile, its own or one still to be woken, or the whole window.
+    const QPointer<PresentScheduler> alive(this);
+    for (PresentTimer*& timer : m_due) {
+        if (!timer)
+            continue;
+        // A copy, as the wake-up may delete the timer that holds it.
+        const std::function<void()> wake = std::exchange(timer, nullptr)->m_wake;
+        wake();
+        if (!alive)
+            return;
+    }
     arm();
 }
 

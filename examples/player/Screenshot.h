@@ -6,7 +6,7 @@
 class QOpenGLWidget;
 class QWidget;
 
-// What `area` shows, each of `videos` that is visible in it drawn from its GL
+// What `area` (or one of `videos` itself) shows, each of `videos` that is visible in it drawn from its GL
 // framebuffer (QWidget::grab() does not see into one) on black, the colour of
-// the bars around the pictures.
+// the bars around the pictures, with the widgets stacked over each picture.
 QImage screenshotOf(const QWidget* area, const QList<QOpenGLWidget*>& videos);

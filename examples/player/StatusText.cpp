@@ -54,11 +54,12 @@ QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats)
 {
     const PlaybackStats::Figures run = stats.wholeRun();
     return QStringLiteral("%1 frames=%2 dropped=%3 decode_errors=%4 %5")
-        .arg(pushText(facts))
-        .arg(run.frames)
-        .arg(stats.droppedFrames())
-        .arg(facts.decodeErrors)
-        .arg(timingText(run));
+               .arg(pushText(facts))
+               .arg(run.frames)
+               .arg(stats.droppedFrames())
+               .arg(facts.decodeErrors)
+               .arg(timingText(run))
+        + (facts.live ? QStringLiteral(" reconnects=%1").arg(facts.reconnects) : QString());
 }
 
 QString tileSummaryLine(int tile, const QString& input, const StatusFacts& facts, const PlaybackStats& stats,
@@ -92,6 +93,26 @@ QString troubleText(LinkState link)
         return QStringLiteral("reconnecting");
     }
     return {};
+}
+
+QString tileTroubleText(LinkState link, int reconnectAttempt, int secondsWithoutPicture, bool live)
+{
+    // Pictures a second apart are not a stall; a few seconds without one are.
+    constexpr int stalledSeconds = 3;
+    const QString noSignal = QStringLiteral("no signal for %1 s").arg(secondsWithoutPicture);
+    switch (link) {
+    case LinkState::Connecting:
+        return QStringLiteral("connecting");
+    case LinkState::NoSignal:
+        return noSignal;
+    case LinkState::Reconnecting:
+        return (reconnectAttempt > 0 ? QStringLiteral("reconnecting (attempt %1)").arg(reconnectAttempt)
+                                     : QStringLiteral("reconnecting"))
+            + QLatin1Char('\n') + noSignal;
+    case LinkState::Playing:
+        break;
+    }
+    return live && secondsWithoutPicture >= stalledSeconds ? noSignal : QString();
 }
 
 QString wallStatusLine(const std::vector<TileStatus>& tiles, double flushesPerSecond)

@@ -18,13 +18,14 @@ struct StatusFacts
     QSize frameSize;
     int decodeErrors = 0;
     int reconnects = 0;
+    bool live = false; // a stream that plays in real time
     LinkState link = LinkState::Playing;
     double latencyMilliseconds = -1.0; // live sources only
 };
 
 // The status line under the video, from the figures of the last second.
 QString statusLine(const StatusFacts& facts, const PlaybackStats& stats);
-// One line for --stats, from the figures of the whole run.
+// One line for --stats, from the figures of the whole run; a live input's says how often it reconnected.
 QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats);
 
 // What --stats prints for tile `tile` (counted from 1) of a wall.
@@ -32,6 +33,12 @@ QString tileSummaryLine(int tile, const QString& input, const StatusFacts& facts
                         int framesHidden);
 // The trouble a tile is in, for the wall's status line; empty while it plays.
 QString troubleText(LinkState link);
+
+// What a tile says on its picture: "connecting", "reconnecting (attempt N)"
+// and "no signal for N s", after `secondsWithoutPicture`; a live stream that
+// stalls (`live`, neither paused nor out of sight) says so after a few
+// seconds. Empty while it plays.
+QString tileTroubleText(LinkState link, int reconnectAttempt, int secondsWithoutPicture, bool live);
 
 struct TileStatus
 {

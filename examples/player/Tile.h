@@ -6,6 +6,7 @@
 #include "PlayerOptions.h"
 #include "StatusText.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,7 @@ class DecodeWorker;
 class PresentScheduler;
 class QOpenGLWidget;
 class QWidget;
+class TileOverlays;
 
 // One playback on screen: its source, the worker that decodes it, the mailbox
 // between them, the controller that paces it, and the library's widget it
@@ -42,29 +44,51 @@ public:
     const QString& name() const { return m_name; }
     StatusFacts facts() const;
 
-    // Plays from the event loop once the widget has its GL context.
+    // Plays from the event loop once the widget has its GL context (out of
+    // sight, its source is read meanwhile).
     void start();
     // Tells the worker to stop without waiting for it, so that many tiles stop at once.
     void requestStop();
     // Stops the worker and waits for it; the picture stays. Also done on deletion.
     void stop();
+    // Out of sight (on another page of a wall, or behind a tile shown alone)
+    // the tile's pictures are not pushed; back in sight the newest goes up.
+    void setInSight(bool inSight);
     void setPathChoice(PathChoice choice);
     // Forces the other push path than the one shown.
     void togglePath();
 
     bool hasFinished() const { return m_finished; }
 
+    void setNameShown(bool shown);
+    bool isNameShown() const;
+    void setHighlighted(bool highlighted);
+    // Says on the picture what trouble the tile is in, or clears it; called
+    // once a second, so that an overlay changes at most that often. The
+    // first new picture clears it at once.
+    void updateTrouble();
+    // The overlays on screen, for a screenshot to draw over the pictures.
+    QList<QWidget*> overlays() const;
+
 Q_SIGNALS:
     // Playback stopped: at the end, after the frame limit, or with `error`.
     void finished(const QString& error);
 
 private:
+    void startWorker();
+
     std::unique_ptr<FrameSource> m_source;
     FrameMailbox m_mailbox;
     QPointer<QOpenGLWidget> m_video;
     QPointer<AspectRatioContainer> m_view;
     std::unique_ptr<PlaybackController> m_controller;
     std::unique_ptr<DecodeWorker> m_worker;
+    std::unique_ptr<TileOverlays> m_overlays;
+    QMetaObject::Connection m_clearOnPicture;
+    QElapsedTimer m_sinceLastPicture;
+    qint64 m_framesAtLastCheck = 0;
     QString m_name;
+    bool m_inSight = true;
+    bool m_workerStarted = false;
     bool m_finished = false;
 };

@@ -1,16 +1,13 @@
 #include "WallWindow.h"
 
-#include "Screenshot.h"
 #include "Tile.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QOpenGLWidget>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,72 +26,156 @@ constexpr int tileGap = 2;
 
 } // namespace
 
-WallWindow::WallWindow(const std::vector<Tile*>& tiles, QSize videoArea, QWidget* parent)
-    : QWidget(parent)
+// Places the views of one page in fixed cells, the last page's empty cells left black.
+class TileGrid : public QWidget
+{
+public:
+    explicit TileGrid(QSize grid)
+        : m_grid(grid)
+    {
+        paintBlack(this);
+    }
+
+    void setViews(std::vector<QWidget*> views)
+    {
+        m_views = std::move(views);
+        for (QWidget* view : m_views)
+            view->setParent(this);
+        place();
+        for (QWidget* view : m_views)
+            view->show();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    // Cell edges are spread over the width and height with the gaps between them.
+    static int edge(int cell, int cells, int length) { return int(std::lround(double(cell) * (length + tileGap) / cells)); }
+
+    void place()
+    {
+        for (size_t i = 0; i < m_views.size(); ++i) {
+            const int column = int(i) % m_grid.width();
+            const int row = int(i) / m_grid.width();
+            const int left = edge(column, m_grid.width(), width());
+            const int top = edge(row, m_grid.height(), height());
+            m_views[i]->setGeometry(left, top, edge(column + 1, m_grid.width(), width()) - tileGap - left,
+                                    edge(row + 1, m_grid.height(), height()) - tileGap - top);
+        }
+    }
+
+    QSize m_grid;
+    std::vector<QWidget*> m_views;
+};
+
+WallWindow::WallWindow(const std::vector<Tile*>& tiles, QSize videoArea, QSize grid, QWidget* parent)
+    : VideoWindow(WindowKind::Wall, QStringLiteral("OpenGLWidget player: %1 inputs").arg(tiles.size()), parent)
     , m_tiles(tiles)
-    , m_grid(new QWidget)
-    , m_gridLayout(new QGridLayout(m_grid))
+    , m_inSight(tiles.size(), true)
+    , m_grid(grid.isValid() ? grid : automaticGrid(int(tiles.size())))
+    , m_gridArea(new TileGrid(m_grid))
     , m_single(new QWidget)
     , m_singleLayout(new QVBoxLayout(m_single))
-    , m_status(new QLabel(this))
 {
-    setWindowTitle(QStringLiteral("OpenGLWidget player: %1 inputs").arg(tiles.size()));
-    setFocusPolicy(Qt::StrongFocus);
-    paintBlack(m_grid);
     paintBlack(m_single);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setSpacing(tileGap);
     m_singleLayout->setContentsMargins(0, 0, 0, 0);
-    const int columns = columnsFor(int(tiles.size()));
-    const int rows = (int(tiles.size()) + columns - 1) / columns;
-    for (int column = 0; column < columns; ++column)
-        m_gridLayout->setColumnStretch(column, 1);
-    for (int row = 0; row < rows; ++row)
-        m_gridLayout->setRowStretch(row, 1);
-    for (int i = 0; i < int(tiles.size()); ++i) {
-        placeInGrid(i);
-        tiles[size_t(i)]->view()->installEventFilter(this);
-    }
+    for (Tile* tile : tiles)
+        tile->view()->installEventFilter(this);
 
     auto* videoPages = new QWidget(this);
     m_pages = new QStackedLayout(videoPages);
-    m_pages->addWidget(m_grid);
+    m_pages->addWidget(m_gridArea);
     m_pages->addWidget(m_single);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(videoPages, 1);
-    m_status->setContentsMargins(6, 3, 6, 3);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_status);
-    videoPages->resize(videoArea);
-    resize(videoArea.width(), videoArea.height() + m_status->sizeHint().height());
+    setVideoArea(videoPages, videoArea);
+    showPage(0);
+    select(0);
+    connect(this, &VideoWindow::tileRequested, this, [this](int tile) { toggleAlone(m_page * cellsPerPage() + tile); });
+    connect(this, &VideoWindow::selectedAloneRequested, this, [this] { toggleAlone(m_selected); });
+    connect(this, &VideoWindow::selectionMoveRequested, this, &WallWindow::moveSelection);
+    connect(this, &VideoWindow::pageTurnRequested, this, &WallWindow::turnPage);
 }
 
-int WallWindow::columnsFor(int tiles)
+QSize WallWindow::automaticGrid(int tiles)
 {
-    return std::max(1, int(std::ceil(std::sqrt(double(tiles)))));
+    const int columns = std::max(1, int(std::ceil(std::sqrt(double(tiles)))));
+    return {columns, std::max(1, (tiles + columns - 1) / columns)};
 }
 
-void WallWindow::placeInGrid(int index)
+int WallWindow::cellsPerPage() const
 {
-    const int columns = columnsFor(int(m_tiles.size()));
-    m_gridLayout->addWidget(m_tiles[size_t(index)]->view(), index / columns, index % columns);
+    return m_grid.width() * m_grid.height();
 }
 
-void WallWindow::setStatus(const QString& text)
+int WallWindow::pageCount() const
 {
-    // Every repaint of the label is one more composition of the whole window.
-    if (m_status->text() != text)
-        m_status->setText(text);
+    return (int(m_tiles.size()) + cellsPerPage() - 1) / cellsPerPage();
 }
 
-bool WallWindow::saveScreenshot(const QString& path) const
+void WallWindow::showPage(int page)
 {
-    QList<QOpenGLWidget*> videos;
-    for (const Tile* tile : m_tiles)
-        videos << tile->video();
-    return screenshotOf(m_pages->currentWidget(), videos).save(path, "PNG");
+    m_page = page;
+    std::vector<QWidget*> views;
+    for (int i = 0; i < int(m_tiles.size()); ++i) {
+        QWidget* view = m_tiles[size_t(i)]->view();
+        if (i / cellsPerPage() == page && i != m_alone)
+            views.push_back(view);
+        else if (i != m_alone)
+            view->hide();
+    }
+    m_gridArea->setViews(std::move(views));
+    if (pageCount() > 1)
+        setTitle(QStringLiteral("OpenGLWidget player: %1 inputs, page %2 of %3")
+                           .arg(m_tiles.size())
+                           .arg(page + 1)
+                           .arg(pageCount()));
+    updateSight();
+}
+
+void WallWindow::turnPage(int pages)
+{
+    if (m_alone >= 0)
+        showWall();
+    const int count = pageCount();
+    const int page = ((m_page + pages) % count + count) % count;
+    if (page == m_page)
+        return;
+    const int place = m_selected % cellsPerPage();
+    showPage(page);
+    select(std::min(page * cellsPerPage() + place, int(m_tiles.size()) - 1));
+}
+
+void WallWindow::select(int index)
+{
+    if (index < 0 || index >= int(m_tiles.size()))
+        return;
+    m_tiles[size_t(m_selected)]->setHighlighted(false);
+    m_selected = index;
+    // One tile has nothing to choose from; a tile alone is chosen already.
+    m_tiles[size_t(index)]->setHighlighted(m_tiles.size() > 1 && m_alone < 0);
+}
+
+void WallWindow::moveSelection(int columns, int rows)
+{
+    const int first = m_page * cellsPerPage();
+    const int place = m_selected - first;
+    const int column = std::clamp(place % m_grid.width() + columns, 0, m_grid.width() - 1);
+    const int row = std::clamp(place / m_grid.width() + rows, 0, m_grid.height() - 1);
+    const int target = std::min(first + row * m_grid.width() + column, int(m_tiles.size()) - 1);
+    if (target == m_selected)
+        return;
+    // Alone, the next tile takes its place.
+    if (m_alone >= 0) {
+        showWall();
+        select(target);
+        toggleAlone(target);
+        return;
+    }
+    select(target);
 }
 
 void WallWindow::toggleAlone(int index)
@@ -106,23 +187,47 @@ void WallWindow::toggleAlone(int index)
         showWall();
     if (wasAlone == index)
         return;
+    select(index);
     m_alone = index;
-    for (int i = 0; i < int(m_tiles.size()); ++i) {
-        if (i != index)
-            m_tiles[size_t(i)]->controller().setOnScreen(false);
-    }
+    m_tiles[size_t(index)]->setHighlighted(false);
+    // Its page is the one the wall comes back to.
+    showPage(index / cellsPerPage());
     m_singleLayout->addWidget(m_tiles[size_t(index)]->view());
+    m_tiles[size_t(index)]->view()->show();
     m_pages->setCurrentWidget(m_single);
 }
 
 void WallWindow::showWall()
 {
-    placeInGrid(m_alone);
     m_alone = -1;
-    m_pages->setCurrentWidget(m_grid);
-    // Each tile's newest picture goes up as it comes back into sight.
-    for (Tile* tile : m_tiles)
-        tile->controller().setOnScreen(true);
+    showPage(m_page);
+    m_pages->setCurrentWidget(m_gridArea);
+    select(m_selected);
+}
+
+void WallWindow::updateSight()
+{
+    for (size_t i = 0; i < m_tiles.size(); ++i) {
+        const bool inSight = m_alone >= 0 ? int(i) == m_alone : int(i) / cellsPerPage() == m_page;
+        if (inSight == m_inSight[i])
+            continue;
+        m_inSight[i] = inSight;
+        // Each tile's newest picture goes up as it comes back into sight.
+        m_tiles[i]->setInSight(inSight);
+    }
+}
+
+QWidget* WallWindow::shownArea() const
+{
+    return m_pages->currentWidget();
+}
+
+QList<QOpenGLWidget*> WallWindow::videos() const
+{
+    QList<QOpenGLWidget*> videos;
+    for (const Tile* tile : m_tiles)
+        videos << tile->video();
+    return videos;
 }
 
 bool WallWindow::event(QEvent* event)
@@ -144,17 +249,4 @@ bool WallWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void WallWindow::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
-        toggleAlone(key - Qt::Key_1);
-        return;
-    }
-    if (key == Qt::Key_Q || key == Qt::Key_Escape)
-        close();
-    else
-        QWidget::keyPressEvent(event);
 }

@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -131,7 +133,8 @@ ProcessResult runPlayer(const QStringList& arguments, const QStringList& environ
     return runProgram(QStringLiteral(PLAYER_EXECUTABLE), arguments, environment);
 }
 
-InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions)
+InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions,
+                             const QString& workingDirectory)
 {
     InteractiveRun run;
     const PrivateDisplay display;
@@ -141,6 +144,7 @@ InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserActio
         return run;
     }
     QProcess process;
+    process.setWorkingDirectory(workingDirectory);
     startProcess(process, QStringLiteral(PLAYER_EXECUTABLE), arguments, {display.variable()});
     if (!process.waitForStarted()) {
         run.result.crashed = true;
@@ -193,6 +197,65 @@ LoopbackPort::~LoopbackPort()
         ::close(m_socket);
 }
 
+int freeLoopbackPort()
+{
+    const LoopbackPort closed(false);
+    return closed.port();
+}
+
+LiveSender::LiveSender(int port, const QString& colour)
+{
+    m_process.start(QStringLiteral(FFMPEG_EXECUTABLE),
+                    {QStringLiteral("-hide_banner"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-re"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("color=c=%1:s=320x180:r=25").arg(colour), QStringLiteral("-c:v"),
+                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                     QStringLiteral("-tune"), QStringLiteral("zerolatency"), QStringLiteral("-g"), QStringLiteral("25"),
+                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-flush_packets"),
+                     QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("mpegts"),
+                     QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
+}
+
+LiveSender::~LiveSender()
+{
+    stop();
+}
+
+bool LiveSender::started()
+{
+    return m_process.waitForStarted();
+}
+
+void LiveSender::stop()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+ProcessResult runPlayerWithSender(const QStringList& arguments, const QList<SenderPhase>& phases)
+{
+    ProcessResult result;
+    const int port = freeLoopbackPort();
+    QStringList withUrl = arguments;
+    withUrl.replaceInStrings(QStringLiteral("URL"), QStringLiteral("tcp://127.0.0.1:%1").arg(port));
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_EXECUTABLE), withUrl);
+    if (port <= 0 || !player.waitForStarted()) {
+        result.crashed = true;
+        return result;
+    }
+    std::unique_ptr<LiveSender> sender;
+    for (const SenderPhase& phase : phases) {
+        sender.reset();
+        if (!phase.colour.isEmpty()) {
+            sender = std::make_unique<LiveSender>(port, phase.colour);
+            sender->started();
+        }
+        QThread::msleep(ulong(phase.milliseconds));
+    }
+    return waitForEnd(player, runTimeoutMilliseconds);
+}
+
 QString ClipMaker::make(const QString& name, const QStringList& arguments, QString* error) const
 {
     const QString file = path(name);
@@ -206,6 +269,28 @@ QString ClipMaker::make(const QString& name, const QStringList& arguments, QStri
         return {};
     }
     return file;
+}
+
+QString makeFlatClip(const ClipMaker& maker, const QString& colour, int frames, QString* error)
+{
+    return maker.make(QStringLiteral("%1.mkv").arg(colour),
+                      lavfiInput(QStringLiteral("color=c=%1:s=320x180:r=25").arg(colour))
+                          + QStringList{QStringLiteral("-frames:v"), QString::number(frames), QStringLiteral("-pix_fmt"),
+                                        QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264")},
+                      error);
+}
+
+QRect wallCell(QSize area, QSize grid, int index)
+{
+    constexpr int gap = 2;
+    const auto edge = [](int cell, int cells, int length) {
+        return int(std::lround(double(cell) * (length + gap) / cells));
+    };
+    const int column = index % grid.width();
+    const int row = index / grid.width();
+    const QPoint topLeft(edge(column, grid.width(), area.width()), edge(row, grid.height(), area.height()));
+    const QPoint end(edge(column + 1, grid.width(), area.width()) - gap, edge(row + 1, grid.height(), area.height()) - gap);
+    return QRect(topLeft, end - QPoint(1, 1));
 }
 
 QStringList lavfiInput(const QString& graph)

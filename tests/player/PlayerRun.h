@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -37,7 +38,9 @@ struct InteractiveRun
     QStringList actionOutputs;       // what each action printed, in order
     qint64 millisecondsShown = -1;   // from the window's appearance to the player's exit
 };
-InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions);
+// `workingDirectory`: where the player runs (where its snapshots go); empty: the test's own.
+InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions,
+                             const QString& workingDirectory = {});
 
 // A TCP socket on 127.0.0.1 that listens but never accepts: the kernel
 // completes the handshake, and then nothing is ever sent. Without
@@ -58,6 +61,61 @@ private:
     int m_port = 0;
 };
 
+struct Rgb
+{
+    int red;
+    int green;
+    int blue;
+};
+
+// A port on 127.0.0.1 that nothing listens on now.
+int freeLoopbackPort();
+
+// ffmpeg sending a flat colour (a name ffmpeg's color source takes), H.264 in
+// MPEG-TS at 25 fps in real time, to whoever connects to `port` on 127.0.0.1.
+class LiveSender
+{
+public:
+    LiveSender(int port, const QString& colour);
+    ~LiveSender();
+    LiveSender(const LiveSender&) = delete;
+    LiveSender& operator=(const LiveSender&) = delete;
+
+    bool started();
+    void stop();
+
+private:
+    QProcess m_process;
+};
+
+// One stretch of a live sender's life: sending `colour` (empty: silent) for `milliseconds`.
+struct SenderPhase
+{
+    QString colour;
+    int milliseconds;
+};
+
+// Runs the player with `arguments`, in which URL stands for a live TCP input
+// on 127.0.0.1 that a LiveSender serves phase after phase; the last phase goes
+// on until the player ends, which it is to do by itself (--quit-after).
+ProcessResult runPlayerWithSender(const QStringList& arguments, const QList<SenderPhase>& phases);
+
+// Flat colours as ffmpeg's color source names them, and as they are meant to look.
+struct FlatColour
+{
+    const char* name;
+    Rgb rgb;
+};
+
+namespace flat {
+inline const FlatColour red{"red", {255, 0, 0}};
+inline const FlatColour lime{"lime", {0, 255, 0}};
+inline const FlatColour blue{"blue", {0, 0, 255}};
+inline const FlatColour yellow{"yellow", {255, 255, 0}};
+inline const FlatColour magenta{"magenta", {255, 0, 255}};
+inline const FlatColour black{"black", {0, 0, 0}};
+} // namespace flat
+
 // Makes clips with the ffmpeg tool in a directory of its own, removed afterwards.
 class ClipMaker
 {
@@ -71,6 +129,12 @@ private:
     QTemporaryDir m_directory;
 };
 
+// A 320x180 H.264 clip of `frames` pictures of a flat colour (a name ffmpeg's color source takes) at 25 fps.
+QString makeFlatClip(const ClipMaker& maker, const QString& colour, int frames, QString* error);
+
+// Cell `index` of a wall `grid` (columns x rows) in a screenshot of `area`, the gaps between cells left out.
+QRect wallCell(QSize area, QSize grid, int index);
+
 // ffmpeg arguments that read the filter graph `graph` as the input.
 QStringList lavfiInput(const QString& graph);
 // ffmpeg arguments for a clip of `size` from `graph` (lavfi, RGB, of the next
@@ -82,13 +146,6 @@ QStringList clipEncoding(const QString& graph, QSize size, int frames, const cha
                          const char* matrix, const char* range, const char* codec = "ffv1");
 // The size a clip's source graph has for a clip of `size`.
 QSize evenSize(QSize size);
-
-struct Rgb
-{
-    int red;
-    int green;
-    int blue;
-};
 
 // Largest difference over the three channels.
 int channelDistance(const QColor& colour, const Rgb& expected);

@@ -8,8 +8,6 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
-#include <QThread>
 
 #include <cmath>
 #include <vector>
@@ -22,28 +20,19 @@ constexpr int flatTolerance = 24;
 constexpr int wallWidth = 1920;
 constexpr int tileGap = 2;
 
-struct Colour
-{
-    const char* name; // for ffmpeg's color source
-    Rgb rgb;
-};
-
-const Colour red{"red", {255, 0, 0}};
-const Colour lime{"lime", {0, 255, 0}};
-const Colour blue{"blue", {0, 0, 255}};
-const Colour yellow{"yellow", {255, 255, 0}};
-const Colour magenta{"magenta", {255, 0, 255}};
-const Colour black{"black", {0, 0, 0}};
+using Colour = FlatColour;
+using flat::black;
+using flat::blue;
+using flat::lime;
+using flat::magenta;
+using flat::red;
+using flat::yellow;
 // What the library's widget shows before its first frame: its clear colour.
 const Colour noPicture{"clear colour", {26, 76, 76}};
 
 QString makeFlatClip(const ClipMaker& maker, const Colour& colour, int frames, QString* error)
 {
-    return maker.make(QStringLiteral("%1.mkv").arg(QLatin1String(colour.name)),
-                      lavfiInput(QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)))
-                          + QStringList{QStringLiteral("-frames:v"), QString::number(frames), QStringLiteral("-pix_fmt"),
-                                        QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264")},
-                      error);
+    return makeFlatClip(maker, QLatin1String(colour.name), frames, error);
 }
 
 // The colour in the middle of cell `index` of a wall of `tiles` in `shot`.
@@ -117,42 +106,6 @@ TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
     expectCell(shot, 5, 5, black);
 }
 
-// ffmpeg sending a flat colour as MPEG-TS in real time to whoever connects.
-class Sender
-{
-public:
-    Sender(int port, const Colour& colour)
-    {
-        m_process.start(QStringLiteral(FFMPEG_EXECUTABLE),
-                        {QStringLiteral("-hide_banner"), QStringLiteral("-v"), QStringLiteral("error"),
-                         QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("color=c=%1:s=320x180:r=25").arg(QLatin1String(colour.name)),
-                         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                         QStringLiteral("ultrafast"), QStringLiteral("-tune"), QStringLiteral("zerolatency"),
-                         QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
-                         QStringLiteral("yuv420p"), QStringLiteral("-flush_packets"), QStringLiteral("1"),
-                         QStringLiteral("-f"), QStringLiteral("mpegts"),
-                         QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
-    }
-    ~Sender() { stop(); }
-
-    bool started() { return m_process.waitForStarted(); }
-    void stop()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
-};
-
-int freeLoopbackPort()
-{
-    const LoopbackPort closed(false);
-    return closed.port();
-}
-
 // The sender starts red, is stopped for 2 s and comes back blue: the tile
 // says it reconnects, counts one reconnect, and ends showing blue, while the
 // clip beside it plays on.
@@ -162,29 +115,15 @@ TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
     QString error;
     const QString clip = makeFlatClip(maker, yellow, 25, &error);
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    const QString url = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
     const QString shotPath = maker.path(QStringLiteral("live.png"));
-
-    QProcess player;
-    player.start(QStringLiteral(PLAYER_EXECUTABLE), {url, clip, QStringLiteral("--loop"), QStringLiteral("--quit-after"),
-                                                     QStringLiteral("9"), QStringLiteral("--screenshot"), shotPath,
-                                                     QStringLiteral("--stats")});
-    ASSERT_TRUE(player.waitForStarted());
-    {
-        Sender first(port, red);
-        ASSERT_TRUE(first.started());
-        QThread::msleep(3000);
-    }
-    QThread::msleep(2000);
-    Sender second(port, blue);
-    ASSERT_TRUE(second.started());
-    ASSERT_TRUE(player.waitForFinished(30000));
-    const QString out = QString::fromUtf8(player.readAllStandardOutput());
-    const QString err = QString::fromUtf8(player.readAllStandardError());
-    ASSERT_EQ(player.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(player.exitCode(), 0) << err.toStdString();
+    const ProcessResult result = runPlayerWithSender(
+        {QStringLiteral("URL"), clip, QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("9"),
+         QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")},
+        {{QLatin1String(red.name), 3000}, {{}, 2000}, {QLatin1String(blue.name), 0}});
+    ASSERT_FALSE(result.crashed);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QString& out = result.standardOutput;
+    const QString& err = result.standardError;
 
     EXPECT_TRUE(err.contains(QStringLiteral("reconnecting"))) << err.toStdString();
     const QString live = tileStatsLine(out, 1);
