@@ -12,11 +12,14 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     libsdl2-dev libyuv-dev
     clang libclang-rt-14-dev valgrind xdotool
+    python3-dev python3-numpy python3-av python3-pytest
 )
 for version in ${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}; do
     case "$version" in
-        5) packages+=(qtbase5-dev qtbase5-dev-tools qt5-qmake) ;;
-        6) packages+=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qmake6) ;;
+        5) packages+=(qtbase5-dev qtbase5-dev-tools qt5-qmake
+                      python3-pyqt5 python3-pyqt5.sip
+                      python3-pyside2.qtcore python3-pyside2.qtgui python3-pyside2.qtwidgets) ;;
+        6) packages+=(qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qmake6 python3-pyqt6 python3-pyqt6.sip) ;;
         *) echo "unknown Qt major version '$version'" >&2; exit 1 ;;
     esac
 done

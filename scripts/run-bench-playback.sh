@@ -81,26 +81,7 @@ mp.observe_property("eof-reached", "bool", function(_, ended)
 end)
 LUA
 
-load() {
-    cut -d' ' -f1 /proc/loadavg
-}
-
-# Runs a command under /usr/bin/time; sets cpu_seconds.
-timed() {
-    local log=$1
-    shift
-    /usr/bin/time -f "%U %S" -o "$scratch/time" "$@" >"$log" 2>&1 || {
-        echo "failed: $* (see the log below)" >&2
-        tail -5 "$log" >&2
-        return 1
-    }
-    read -r user system <"$scratch/time"
-    cpu_seconds=$(echo "$user + $system" | bc -l)
-}
-
-stat_of() {
-    sed -E "s/.* $1=\"?([^ \"]+)\"?.*/\1/" <<<" $2"
-}
+source "$root/scripts/bench-helpers.sh"
 
 # Each run_* sets shown, dropped and fps.
 run_player() {
@@ -168,10 +149,6 @@ allocations_per_frame() {
         line+=$(printf ' %s=%.2f' "$origin" "$(echo "($count_long - $count_short) / ($decoded_long - $decoded_short)" | bc -l)")
     done <"$scratch/alloc.long"
     echo "$line"
-}
-
-ratio() {
-    echo "($1) / ($2)" | bc -l
 }
 
 {

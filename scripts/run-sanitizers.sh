@@ -4,7 +4,9 @@
 # and runs the suite under a virtual X server. Any sanitizer report fails the
 # run: UBSan and ASan abort the test, LeakSanitizer fails its exit code.
 # Leaks inside system libraries are suppressed by tests/sanitizers/lsan.supp.
-# The demo player and its tests are part of the run; the benchmarks are not.
+# The demo player and its tests are part of the run; the benchmarks and the
+# Python package are not (the interpreter is not instrumented: the runtime
+# would have to be preloaded into it, and would report the interpreter's leaks).
 #
 #   scripts/run-sanitizers.sh [BUILD_DIR]      (default: build-asan)
 set -euo pipefail
@@ -21,7 +23,8 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
     -DOPENGLWIDGET_BUILD_EXAMPLES=ON \
-    -DOPENGLWIDGET_BUILD_BENCH=OFF
+    -DOPENGLWIDGET_BUILD_BENCH=OFF \
+    -DOPENGLWIDGET_BUILD_PYTHON=OFF
 cmake --build "$build_dir" -j "$jobs"
 
 source "$source_dir/tests/sanitizers/environment.sh"

@@ -1,7 +1,7 @@
 # Configures the project in a scratch directory as a packager would, on a
 # machine where only Qt and spdlog are installed: GoogleTest, Google
-# Benchmark and SDL2 are hidden from find_package and pkg-config finds
-# nothing, so FFmpeg is missing too.
+# Benchmark, SDL2 and the Python headers are hidden from find_package and
+# pkg-config finds nothing, so FFmpeg is missing too.
 #   CASE         library   the library alone (every part OFF) configures,
 #                          looks for none of the parts' dependencies, builds
 #                          and installs under its package name
@@ -27,6 +27,7 @@ function(configure source)
             -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
             -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
             -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON
+            -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON
             ${ARGN}
         RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
     set(failed ${failed} PARENT_SCOPE)
