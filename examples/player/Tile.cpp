@@ -118,11 +118,6 @@ void Tile::setHighlighted(bool highlighted)
     m_overlays->setHighlighted(highlighted);
 }
 
-QList<QWidget*> Tile::overlays() const
-{
-    return m_overlays->shown();
-}
-
 void Tile::updateTrouble()
 {
     if (!m_inSight || m_finished)

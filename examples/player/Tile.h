@@ -67,8 +67,6 @@ public:
     // once a second, so that an overlay changes at most that often. The
     // first new picture clears it at once.
     void updateTrouble();
-    // The overlays on screen, for a screenshot to draw over the pictures.
-    QList<QWidget*> overlays() const;
 
 Q_SIGNALS:
     // Playback stopped: at the end, after the frame limit, or with `error`.

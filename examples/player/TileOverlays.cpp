@@ -33,7 +33,7 @@ public:
     // Shown while it has text.
     void setText(const QString& text, bool dim)
     {
-        if (text == m_text && dim == m_dim && isVisible() == !text.isEmpty())
+        if (text == m_text && dim == m_dim && isHidden() == text.isEmpty())
             return;
         m_text = text;
         m_dim = dim;
@@ -131,15 +131,4 @@ bool TileOverlays::hasTrouble() const
 void TileOverlays::setHighlighted(bool highlighted)
 {
     m_highlight->setVisible(highlighted);
-}
-
-QList<QWidget*> TileOverlays::shown() const
-{
-    QList<QWidget*> shown;
-    for (QWidget* overlay : {static_cast<QWidget*>(m_trouble), static_cast<QWidget*>(m_name),
-                             static_cast<QWidget*>(m_highlight)}) {
-        if (overlay->isVisible())
-            shown << overlay;
-    }
-    return shown;
 }

@@ -26,9 +26,6 @@ public:
     bool hasTrouble() const;
     void setHighlighted(bool highlighted);
 
-    // The overlays on screen now, for a screenshot to draw over the pictures.
-    QList<QWidget*> shown() const;
-
 private:
     class Caption;
     class Frame;

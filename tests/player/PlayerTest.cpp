@@ -345,6 +345,8 @@ const ErrorCase errorCases[] = {
     {"ScreenshotWithoutAnEnd", Input::None, {QStringLiteral("--screenshot"), QStringLiteral("x.png")}, 2,
      "--screenshot needs --frames N or --quit-after"},
     {"BadQuitAfter", Input::None, {QStringLiteral("--quit-after"), QStringLiteral("-1")}, 2, "--quit-after needs"},
+    {"BadGrid", Input::None, {QStringLiteral("--grid"), QStringLiteral("0x3")}, 2, "--grid needs COLUMNSxROWS"},
+    {"BadCycle", Input::None, {QStringLiteral("--cycle"), QStringLiteral("0")}, 2, "--cycle needs"},
     // Every file of a wall is opened before any window: a missing one stops the run.
     {"MissingFileOfAWall", Input::None, {QStringLiteral("/nonexistent/a.mkv"), QStringLiteral("/nonexistent/b.mkv")}, 1,
      "no such file"},

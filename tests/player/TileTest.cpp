@@ -1,8 +1,10 @@
 // Tiles and the wall window driven in-process: a tile's worker stops before
-// what it uses goes away, whatever is deleted first, and a tile shown alone
-// and put back keeps its picture while the tiles out of sight keep decoding.
+// what it uses goes away, whatever is deleted first, a tile shown alone and
+// put back keeps its picture while the tiles out of sight keep decoding, and
+// of a wall's pages only the one shown pushes pictures.
 #include "FileSource.h"
 #include "PlayerRun.h"
+#include "PlayerWindow.h"
 #include "PresentScheduler.h"
 #include "Tile.h"
 #include "WallWindow.h"
@@ -25,6 +27,7 @@ extern "C" {
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,14 +39,16 @@ struct LifetimeProbe
     std::atomic<int> reads{0};
 };
 
-// An endless tiny grey picture every few milliseconds that notes any read
-// during or after its destruction.
+// An endless tiny grey picture every `milliseconds` (by default every few),
+// live or not, that notes any read during or after its destruction.
 class ProbedSource : public FrameSource
 {
 public:
-    explicit ProbedSource(std::shared_ptr<LifetimeProbe> probe)
+    explicit ProbedSource(std::shared_ptr<LifetimeProbe> probe, int milliseconds = 2, bool live = false)
         : m_probe(std::move(probe))
         , m_picture(av_frame_alloc())
+        , m_milliseconds(milliseconds)
+        , m_live(live)
     {
         m_picture->format = AV_PIX_FMT_YUV420P;
         m_picture->width = 16;
@@ -64,10 +69,11 @@ public:
     {
         if (m_probe->destroyed.load())
             m_probe->readWhileDestroyed.store(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_milliseconds));
         frame.picture = m_picture.get();
-        frame.presentationSeconds = 0.004 * m_probe->reads.fetch_add(1);
-        frame.durationSeconds = 0.004;
+        // Not live, timestamps twice as far apart as the reads, so that the source is never behind.
+        frame.durationSeconds = (m_live ? 0.001 : 0.002) * m_milliseconds;
+        frame.presentationSeconds = frame.durationSeconds * m_probe->reads.fetch_add(1);
         if (m_probe->destroyed.load())
             m_probe->readWhileDestroyed.store(true);
         return true;
@@ -76,10 +82,13 @@ public:
     bool seek(double) override { return true; }
     QString errorString() const override { return {}; }
     int decodeErrorCount() const override { return 0; }
+    bool isLive() const override { return m_live; }
 
 private:
     std::shared_ptr<LifetimeProbe> m_probe;
     FramePtr m_picture;
+    int m_milliseconds;
+    bool m_live;
 };
 
 PlayerOptions unpacedOptions()
@@ -213,6 +222,68 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
     EXPECT_EQ(window.aloneTile(), 1);
     QTest::keyClick(&window, Qt::Key_2);
     EXPECT_EQ(window.aloneTile(), -1);
+}
+
+// A live source at 25 fps paused for a second: the 25 pictures that replace
+// each other unseen meanwhile are what pausing means, not drops.
+TEST(LivePauseTest, PausingALiveTileCountsNoDrops)
+{
+    PresentScheduler scheduler(false);
+    const PlayerOptions options;
+    Tile tile(std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), 40, true), QStringLiteral("live"),
+              options, scheduler);
+    PlayerWindow window(tile.view(), tile.video());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    tile.start();
+    ASSERT_TRUE(waitForFramesShown(tile, 5));
+    const qint64 droppedBefore = tile.controller().stats().droppedFrames();
+    tile.controller().setPaused(true);
+    QTest::qWait(1000);
+    tile.controller().setPaused(false);
+    const qint64 shownBefore = tile.controller().stats().wholeRun().frames;
+    ASSERT_TRUE(waitForFramesShown(tile, int(shownBefore) + 2));
+    // A loaded machine may drop one late picture or two besides.
+    EXPECT_LE(tile.controller().stats().droppedFrames() - droppedBefore, 4);
+}
+
+// Three endless sources in a grid of one cell: three pages. Only the tile in
+// sight pushes; a tile first shown on a later page starts playing then, and
+// one that leaves keeps its newest picture instead of pushing it.
+TEST(WallWindowTest, OnlyTheTileOfThePageShownPushesItsPictures)
+{
+    PresentScheduler scheduler(true);
+    const PlayerOptions options = unpacedOptions();
+    std::vector<std::unique_ptr<Tile>> tiles;
+    std::vector<Tile*> wall;
+    for (int i = 0; i < 3; ++i) {
+        tiles.push_back(std::make_unique<Tile>(std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>()),
+                                               QStringLiteral("probe"), options, scheduler));
+        wall.push_back(tiles.back().get());
+    }
+    WallWindow window(wall, QSize(320, 180), QSize(1, 1));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (Tile* tile : wall)
+        tile->start();
+    ASSERT_EQ(window.pageCount(), 3);
+    ASSERT_TRUE(waitForFramesShown(*wall[0], 5));
+    EXPECT_EQ(wall[1]->controller().stats().wholeRun().frames, 0);
+    EXPECT_EQ(wall[2]->controller().stats().wholeRun().frames, 0);
+
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    EXPECT_EQ(window.page(), 1);
+    ASSERT_TRUE(waitForFramesShown(*wall[1], 5));
+    const qint64 firstShown = wall[0]->controller().stats().wholeRun().frames;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wall[0]->controller().framesHidden() >= 1; }, 20000));
+    EXPECT_EQ(wall[0]->controller().stats().wholeRun().frames, firstShown);
+    EXPECT_EQ(wall[2]->controller().stats().wholeRun().frames, 0);
+
+    // Round, backwards: the last page.
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    EXPECT_EQ(window.page(), 2);
+    ASSERT_TRUE(waitForFramesShown(*wall[2], 5));
 }
 
 } // namespace

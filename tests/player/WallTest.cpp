@@ -21,12 +21,7 @@ constexpr int wallWidth = 1920;
 constexpr int tileGap = 2;
 
 using Colour = FlatColour;
-using flat::black;
-using flat::blue;
-using flat::lime;
-using flat::magenta;
-using flat::red;
-using flat::yellow;
+using namespace flat;
 // What the library's widget shows before its first frame: its clear colour.
 const Colour noPicture{"clear colour", {26, 76, 76}};
 

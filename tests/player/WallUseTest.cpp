@@ -17,12 +17,7 @@ namespace {
 constexpr int flatTolerance = 24;
 
 using Named = FlatColour;
-using flat::black;
-using flat::blue;
-using flat::lime;
-using flat::magenta;
-using flat::red;
-using flat::yellow;
+using namespace flat;
 
 QStringList key(const QString& name)
 {
@@ -142,11 +137,13 @@ TEST(WallPauseTest, SpacePausesTheFilesAndTheLiveTilesGoOn)
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString live = tileStatsLine(run.result.standardOutput, 1);
     const QString file = tileStatsLine(run.result.standardOutput, 2);
-    const int liveFrames = statsValue(live, QStringLiteral("frames"));
-    const int fileFrames = statsValue(file, QStringLiteral("frames"));
-    EXPECT_GT(liveFrames, 75) << live.toStdString();
-    // 2 s of 5 paused: about 75 against the live tile's 110 or so.
-    EXPECT_LT(fileFrames, liveFrames * 8 / 10) << file.toStdString() << "\n" << live.toStdString();
+    // Shown or dropped, what each tile went through: a paced file by its clock, a live tile as its pictures came.
+    const auto passedThrough = [](const QString& line) {
+        return statsValue(line, QStringLiteral("frames")) + statsValue(line, QStringLiteral("dropped"));
+    };
+    // 2 s of 5 paused: at most about 75 (less start-up) against the live tile's 110 or so.
+    EXPECT_LE(passedThrough(file), 95) << file.toStdString();
+    EXPECT_GT(passedThrough(live), passedThrough(file) + 15) << file.toStdString() << "\n" << live.toStdString();
     ASSERT_EQ(run.actionOutputs.size(), 4);
     EXPECT_TRUE(run.actionOutputs[1].contains(QLatin1String("paused"))) << run.actionOutputs[1].toStdString();
     EXPECT_FALSE(run.actionOutputs[3].contains(QLatin1String("paused"))) << run.actionOutputs[3].toStdString();
@@ -254,16 +251,16 @@ const LabelCase labelCases[] = {
 INSTANTIATE_TEST_SUITE_P(Wall, LabelTest, testing::ValuesIn(labelCases),
                          [](const testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
 
-// A sender stops after 2 s: by 5 s its last picture is dimmed under the
+// A sender stops after 3 s: by 6 s its last picture is dimmed under the
 // trouble, so that it does not pass for a live one.
 TEST(StalePictureTest, ALostStreamsLastPictureIsDimmed)
 {
     ClipMaker maker;
     const QString shotPath = maker.path(QStringLiteral("stale.png"));
     const ProcessResult result = runPlayerWithSender(
-        {QStringLiteral("URL"), QStringLiteral("--quit-after"), QStringLiteral("5"), QStringLiteral("--screenshot"),
+        {QStringLiteral("URL"), QStringLiteral("--quit-after"), QStringLiteral("6"), QStringLiteral("--screenshot"),
          shotPath},
-        {{QStringLiteral("red"), 2000}, {{}, 0}});
+        {{QStringLiteral("red"), 3000}, {{}, 0}});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QImage shot(shotPath);
