@@ -34,8 +34,7 @@ def parse_args():
     parser.add_argument("--screenshot", help="write the video area to this PNG when playback stops")
     parser.add_argument("--stats", action="store_true", help="print frames shown and dropped on exit")
     parser.add_argument("--binding", choices=BINDINGS, help="Qt binding (default: the first one installed)")
-    parser.add_argument("--matrix", choices=("bt601", "bt709"),
-                        help="colour matrix of the source (default: bt709 from 720 lines up)")
+    parser.add_argument("--matrix", choices=("bt601", "bt709"), help="source matrix (default: bt709 from 720 lines)")
     return parser.parse_args()
 
 
@@ -64,9 +63,8 @@ def convert(frame, matrix):
     return "rgba", rows(rgba.planes[0], 4 * rgba.width).reshape(rgba.height, rgba.width, 4)
 
 
-def decode(container, stream, matrix, pictures, stop, failure):
+def decode(container, stream, rate, matrix, pictures, stop, failure):
     """Worker thread: converted pictures into `pictures`, then END (an error first into `failure`)."""
-    rate = float(stream.average_rate or 30)
     try:
         for index, frame in enumerate(container.decode(stream)):
             if stop.is_set():
@@ -141,14 +139,13 @@ def main():
         sys.exit("%s: %s" % (args.input, error))
     stream = container.streams.video[0]
     stream.thread_type = "AUTO"
+    rate = float(stream.average_rate or 30)
     pictures, stop, failure = queue.Queue(maxsize=4), threading.Event(), []
-    worker = threading.Thread(target=decode, args=(container, stream, args.matrix, pictures, stop, failure))
-
+    worker = threading.Thread(target=decode, args=(container, stream, rate, args.matrix, pictures, stop, failure))
     video = openglwidget.create()
-    video.setWindowTitle(args.input)
     video.resize(960, 540)
     video.show()
-    player = Player(QtCore, openglwidget, video, pictures, 1 / float(stream.average_rate or 30), args)
+    player = Player(QtCore, openglwidget, video, pictures, 1 / rate, args)
     worker.start()
     player.timer.start(0)
     status = app.exec() if hasattr(app, "exec") else app.exec_()

@@ -18,6 +18,8 @@
 namespace {
 
 WidgetRegistry registry;
+// Calls run on the GUI thread alone (others are refused first), one at a time.
+PackingBuffer packingBuffers[3];
 
 bool onGuiThread(const char* function)
 {
@@ -142,15 +144,20 @@ PyObject* refreshYuv420(PyObject*, PyObject* args)
             raisePlaneTooShort(planes[i], sizes[i], width, height);
             return nullptr;
         }
+    bool packed = false;
     Py_BEGIN_ALLOW_THREADS
     Image_YUV420P frame;
     frame.width = width;
     frame.height = height;
-    frame.yData = planeBytes(planes[0], sizes[0]);
-    frame.uData = planeBytes(planes[1], sizes[1]);
-    frame.vData = planeBytes(planes[2], sizes[2]);
-    refreshYUV420Image(widget, &frame);
+    frame.yData = planeBytes(planes[0], sizes[0], packingBuffers[0]);
+    frame.uData = planeBytes(planes[1], sizes[1], packingBuffers[1]);
+    frame.vData = planeBytes(planes[2], sizes[2], packingBuffers[2]);
+    packed = frame.isValid();
+    if (packed)
+        refreshYUV420Image(widget, &frame);
     Py_END_ALLOW_THREADS
+    if (!packed)
+        return PyErr_NoMemory();
     Py_RETURN_NONE;
 }
 
@@ -163,7 +170,8 @@ void requestCoreProfile()
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     if (format.version() >= qMakePair(3, 3) && format.profile() == QSurfaceFormat::CoreProfile)
         return;
-    format.setVersion(3, 3);
+    if (format.version() < qMakePair(3, 3))
+        format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
 }

@@ -41,14 +41,26 @@ void raisePlaneTooShort(const PlaneSource& plane, PlaneSize size, int width, int
                      plane.name, plane.rows, plane.columns, width, height, size.rows, size.columns);
 }
 
-QByteArray planeBytes(const PlaneSource& plane, PlaneSize size)
+char* PackingBuffer::reserve(size_t bytes)
+{
+    if (bytes > m_capacity) {
+        constexpr size_t alignment = 64;
+        const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+        m_memory.reset(static_cast<char*>(std::aligned_alloc(alignment, rounded)));
+        m_capacity = m_memory ? rounded : 0;
+    }
+    return m_memory.get();
+}
+
+QByteArray planeBytes(const PlaneSource& plane, PlaneSize size, PackingBuffer& buffer)
 {
     const bool packed = plane.flat || plane.rows == 1 || plane.rowStride == size.columns;
     if (packed)
         return QByteArray::fromRawData(plane.data, int(size.bytes()));
-    QByteArray bytes(int(size.bytes()), Qt::Uninitialized);
-    char* out = bytes.data();
+    char* out = buffer.reserve(size_t(size.bytes()));
+    if (!out)
+        return QByteArray();
     for (Py_ssize_t row = 0; row < size.rows; ++row)
         std::memcpy(out + row * size.columns, plane.data + row * plane.rowStride, size_t(size.columns));
-    return bytes;
+    return QByteArray::fromRawData(out, int(size.bytes()));
 }

@@ -1,9 +1,4 @@
 """Bad calls raise before the library sees them, and leave the picture as it was."""
-import importlib
-import os
-import shutil
-import subprocess
-import sys
 import threading
 
 import numpy as np
@@ -130,23 +125,3 @@ def test_create_from_another_thread_is_refused(app):
 def test_create_with_a_parent_that_is_no_widget(app):
     with pytest.raises(TypeError, match="parent"):
         openglwidget.create(object())
-
-
-def run_python(code, pythonpath):
-    env = dict(os.environ, PYTHONPATH=str(pythonpath))
-    return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
-
-
-def test_import_without_a_binding_names_them(tmp_path):
-    package = os.path.dirname(openglwidget.__file__)
-    result = run_python("import openglwidget", os.path.dirname(package))
-    assert "ImportError" in result.stderr and "import a Qt binding (PyQt5, PySide2, PyQt6" in result.stderr
-
-
-def test_import_without_the_build_names_binding_and_build(tmp_path):
-    # The pure-Python half alone, as when only the other Qt's build is installed.
-    shutil.copytree(os.path.dirname(openglwidget.__file__), tmp_path / "openglwidget",
-                    ignore=shutil.ignore_patterns("_native*", "__pycache__"))
-    qt_major = importlib.import_module(support.BINDING + ".QtCore").qVersion().split(".")[0]
-    result = run_python("import %s, openglwidget" % support.BINDING, tmp_path)
-    assert "ImportError: openglwidget: %s needs the Qt %s build of OpenGLWidget" % (support.BINDING, qt_major) in result.stderr

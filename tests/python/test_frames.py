@@ -10,10 +10,14 @@ from support import QtGui, openglwidget
 FILLER = 255  # in padding and skipped samples: shows up if it is read
 
 
+def wider_rows(array):
+    wider = np.full((array.shape[0], array.shape[1] + 13) + array.shape[2:], FILLER, np.uint8)
+    wider[:, : array.shape[1]] = array
+    return wider
+
+
 def with_padded_rows(array):
-    padded = np.full((array.shape[0], array.shape[1] + 13) + array.shape[2:], FILLER, np.uint8)
-    padded[:, : array.shape[1]] = array
-    return padded[:, : array.shape[1]]
+    return wider_rows(array)[:, : array.shape[1]]
 
 
 def with_every_other_row(array):
@@ -33,6 +37,7 @@ PLANE_KINDS = {
     "numpy 1-D": np.ravel,
     "numpy 2-D packed": lambda plane: plane,
     "numpy 2-D padded rows": with_padded_rows,
+    "numpy 2-D rows wider than the frame": wider_rows,
     "numpy 2-D every other row": with_every_other_row,
     "numpy 2-D upside-down view": upside_down_view,
 }
