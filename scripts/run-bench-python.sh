@@ -5,11 +5,14 @@
 # - refresh: time in one refresh_yuv420 call for a 1920x1080 frame from
 #   numpy (packed planes, and 2-D views into padded rows), against
 #   refreshYUV420Image called from C++ on the same frame, in QByteArrays and
-#   over 64-byte aligned memory (medians of CALLS calls each,
-#   bench/python_refresh); the ratios are to the faster, aligned baseline;
+#   over memory of its own (medians of CALLS calls each,
+#   bench/python_refresh); the ratios are to the faster of the two;
 # - playback: process CPU time (user + system, /usr/bin/time) per frame shown
 #   of examples/python/player.py against the demo player on the same
-#   generated 1080p30 clips in the same 960x540 video area, with drops.
+#   generated 1080p30 clips in the same 960x540 video area, with drops;
+# - conversion: the Python host's ways from PyAV's limited-range BT.601
+#   frames to a picture the widget shows right, per frame of the BT.601 clip
+#   (bench/python_refresh/conversion_routes.py).
 #
 # A benchmark, not a test: only the ratios within one run mean anything, and
 # the load average is printed with them.
@@ -105,4 +108,8 @@ for description in "${clips[@]}"; do
             "$python_ms" "$python_dropped" "$(printf %.3f "$(ratio "$python_ms" "$cpp_ms")")" "$(load)" >>"$results"
     done
 done
+{
+    printf '\nconversion of the 1080p BT.601 clip'"'"'s frames, ms per frame, median of %s rounds\n' "$rounds"
+    /usr/bin/python3 "$root/bench/python_refresh/conversion_routes.py" "$scratch/1080p30-bt601.mp4" "$rounds" 2>/dev/null
+} >>"$results"
 cat "$results"

@@ -2,9 +2,10 @@
 // the baseline of refresh_yuv420.py, which pushes the same frame from numpy
 // through the Python package. Each call is followed by a repaint, as in
 // playback; only the call is timed. The planes are timed twice: in
-// QByteArrays of their own, as a C++ host fills them, and over memory aligned
-// to 64 bytes, which llvmpipe's upload reads faster (QByteArray's bytes are
-// only 8-byte aligned, numpy's 16).
+// QByteArrays of their own, as a C++ host fills them, and as the same bytes
+// copied into memory of their own (QByteArray::fromRawData), which uploads
+// faster here for a reason not pinned down (not alignment: 8-byte aligned
+// memory of this kind is as fast as 64-byte aligned).
 //
 //   refresh_yuv420_cpp [CALLS]      prints "qbytearray_median_us=T aligned_median_us=T"
 #include "ClearingWidget.h"
@@ -37,7 +38,7 @@ QByteArray gradientPlane(int width, int height, int (*sample)(int x, int y))
     return plane;
 }
 
-// The same bytes at a 64-byte aligned address, owned by `storage`.
+// The same bytes in memory owned by `storage`, 64-byte aligned.
 QByteArray alignedCopy(const QByteArray& plane, std::vector<std::unique_ptr<char[], void (*)(void*)>>& storage)
 {
     const size_t rounded = (size_t(plane.size()) + 63) / 64 * 64;

@@ -14,12 +14,43 @@
 #include <QThread>
 
 #include <climits>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
 WidgetRegistry registry;
 // Calls run on the GUI thread alone (others are refused first), one at a time.
-PackingBuffer packingBuffers[3];
+std::vector<char> packingBuffers[3];
+
+// Runs `work` without the GIL. An exception from it (an allocation that
+// failed, in the library or here) must not cross into the interpreter: it
+// becomes a MemoryError or RuntimeError, and false.
+template <typename Work>
+bool runWithoutGil(Work&& work)
+{
+    bool outOfMemory = false;
+    std::string failure;
+    Py_BEGIN_ALLOW_THREADS
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    Py_END_ALLOW_THREADS
+    if (outOfMemory) {
+        PyErr_NoMemory();
+        return false;
+    }
+    if (!failure.empty()) {
+        PyErr_SetString(PyExc_RuntimeError, failure.c_str());
+        return false;
+    }
+    return true;
+}
 
 bool onGuiThread(const char* function)
 {
@@ -75,9 +106,8 @@ PyObject* refreshQImage(PyObject*, PyObject* args)
         PyErr_SetString(PyExc_ValueError, "refresh_rgba: the QImage is null");
         return nullptr;
     }
-    Py_BEGIN_ALLOW_THREADS
-    refreshRGBAImage(widget, image);
-    Py_END_ALLOW_THREADS
+    if (!runWithoutGil([&] { refreshRGBAImage(widget, image); }))
+        return nullptr;
     Py_RETURN_NONE;
 }
 
@@ -92,15 +122,14 @@ PyObject* refreshArray(PyObject*, PyObject* args)
     RgbaArray array;
     if (!widget || !buffer.acquire(object, "image") || !describeRgbaArray(buffer, array))
         return nullptr;
-    bool shown = false;
-    Py_BEGIN_ALLOW_THREADS
-    QImage image = rgbaImage(array);
-    shown = !image.isNull();
-    if (shown)
+    const bool shown = runWithoutGil([&] {
+        QImage image = rgbaImage(array);
+        if (image.isNull())  // what a failed allocation leaves
+            throw std::bad_alloc();
         refreshRGBAImage(widget, image);
-    Py_END_ALLOW_THREADS
+    });
     if (!shown)
-        return PyErr_NoMemory();
+        return nullptr;
     Py_RETURN_NONE;
 }
 
@@ -144,20 +173,17 @@ PyObject* refreshYuv420(PyObject*, PyObject* args)
             raisePlaneTooShort(planes[i], sizes[i], width, height);
             return nullptr;
         }
-    bool packed = false;
-    Py_BEGIN_ALLOW_THREADS
-    Image_YUV420P frame;
-    frame.width = width;
-    frame.height = height;
-    frame.yData = planeBytes(planes[0], sizes[0], packingBuffers[0]);
-    frame.uData = planeBytes(planes[1], sizes[1], packingBuffers[1]);
-    frame.vData = planeBytes(planes[2], sizes[2], packingBuffers[2]);
-    packed = frame.isValid();
-    if (packed)
+    const bool shown = runWithoutGil([&] {
+        Image_YUV420P frame;
+        frame.width = width;
+        frame.height = height;
+        frame.yData = planeBytes(planes[0], sizes[0], packingBuffers[0]);
+        frame.uData = planeBytes(planes[1], sizes[1], packingBuffers[1]);
+        frame.vData = planeBytes(planes[2], sizes[2], packingBuffers[2]);
         refreshYUV420Image(widget, &frame);
-    Py_END_ALLOW_THREADS
-    if (!packed)
-        return PyErr_NoMemory();
+    });
+    if (!shown)
+        return nullptr;
     Py_RETURN_NONE;
 }
 

@@ -41,26 +41,13 @@ void raisePlaneTooShort(const PlaneSource& plane, PlaneSize size, int width, int
                      plane.name, plane.rows, plane.columns, width, height, size.rows, size.columns);
 }
 
-char* PackingBuffer::reserve(size_t bytes)
-{
-    if (bytes > m_capacity) {
-        constexpr size_t alignment = 64;
-        const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
-        m_memory.reset(static_cast<char*>(std::aligned_alloc(alignment, rounded)));
-        m_capacity = m_memory ? rounded : 0;
-    }
-    return m_memory.get();
-}
-
-QByteArray planeBytes(const PlaneSource& plane, PlaneSize size, PackingBuffer& buffer)
+QByteArray planeBytes(const PlaneSource& plane, PlaneSize size, std::vector<char>& scratch)
 {
     const bool packed = plane.flat || plane.rows == 1 || plane.rowStride == size.columns;
     if (packed)
         return QByteArray::fromRawData(plane.data, int(size.bytes()));
-    char* out = buffer.reserve(size_t(size.bytes()));
-    if (!out)
-        return QByteArray();
+    scratch.resize(size_t(size.bytes()));
     for (Py_ssize_t row = 0; row < size.rows; ++row)
-        std::memcpy(out + row * size.columns, plane.data + row * plane.rowStride, size_t(size.columns));
-    return QByteArray::fromRawData(out, int(size.bytes()));
+        std::memcpy(scratch.data() + row * size.columns, plane.data + row * plane.rowStride, size_t(size.columns));
+    return QByteArray::fromRawData(scratch.data(), int(size.bytes()));
 }

@@ -4,8 +4,7 @@
 
 #include <QByteArray>
 
-#include <cstdlib>
-#include <memory>
+#include <vector>
 
 // One plane as the caller handed it: a packed run of bytes (1-D) or rows
 // with a stride (2-D, as PyAV and OpenCV hand out views of padded rows).
@@ -37,20 +36,8 @@ bool planeHolds(const PlaneSource& plane, PlaneSize size);
 // Sets a ValueError naming the plane, what it holds and what `size` needs.
 void raisePlaneTooShort(const PlaneSource& plane, PlaneSize size, int width, int height);
 
-// Memory that packed planes are copied into, kept from frame to frame: a
-// fresh allocation would cost page faults on every frame, and 64-byte
-// alignment makes the upload read faster than QByteArray's own bytes.
-class PackingBuffer
-{
-public:
-    char* reserve(size_t bytes);
-
-private:
-    std::unique_ptr<char[], void (*)(void*)> m_memory{nullptr, std::free};
-    size_t m_capacity = 0;
-};
-
 // The plane's first `size` samples as the record takes them: the caller's
 // memory itself when it is already packed that way, else packed into
-// `buffer`, which must outlive the record's use. Needs no GIL.
-QByteArray planeBytes(const PlaneSource& plane, PlaneSize size, PackingBuffer& buffer);
+// `scratch`, which is kept from frame to frame rather than allocated for
+// each and must outlive the record's use. Needs no GIL.
+QByteArray planeBytes(const PlaneSource& plane, PlaneSize size, std::vector<char>& scratch);
