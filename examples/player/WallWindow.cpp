@@ -39,8 +39,11 @@ public:
     void setViews(std::vector<QWidget*> views)
     {
         m_views = std::move(views);
-        for (QWidget* view : m_views)
-            view->setParent(this);
+        // A new parent hides a widget, and a GL widget shown again repaints: only views coming from elsewhere move.
+        for (QWidget* view : m_views) {
+            if (view->parentWidget() != this)
+                view->setParent(this);
+        }
         place();
         for (QWidget* view : m_views)
             view->show();
