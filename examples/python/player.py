@@ -7,7 +7,6 @@ the rest through libswscale to RGBA. PyAV 10 does not tell the colour matrix:
 it is guessed from the height (as FFmpeg guesses untagged video) or --matrix.
 """
 import argparse
-import contextlib
 import importlib
 import importlib.util
 import queue
@@ -91,10 +90,9 @@ class Player:
     def tick(self):
         while True:
             if self.pending is None:
-                try:
-                    self.pending = self.pictures.get_nowait()
-                except queue.Empty:
+                if self.pictures.empty():  # this thread alone takes from it
                     return self.timer.start(2)
+                self.pending = self.pictures.get_nowait()
             if self.pending is END:
                 return self.finish()
             when, (kind, payload) = self.pending
@@ -151,8 +149,9 @@ def main():
     status = app.exec() if hasattr(app, "exec") else app.exec_()
     stop.set()
     while worker.is_alive():  # it may wait to hand over a picture
-        with contextlib.suppress(queue.Empty):
-            pictures.get(timeout=0.1)
+        while not pictures.empty():
+            pictures.get_nowait()
+        worker.join(0.1)
     openglwidget.destroy(video)
     if failure:
         sys.exit("%s: %s" % (args.input, failure[0]))
