@@ -21,8 +21,10 @@ install(FILES
     ${CMAKE_CURRENT_BINARY_DIR}/${OPENGLWIDGET_PACKAGE_NAME}ConfigVersion.cmake
     DESTINATION ${OPENGLWIDGET_CMAKE_DIR})
 
-# For qmake (link_pkgconfig), meson and Makefile hosts. spdlog is private:
-# the public headers do not include it.
+# For qmake (link_pkgconfig), meson and Makefile hosts. spdlog is not named:
+# the public headers do not include it, and only the shared library is built,
+# which brings its own dependency on spdlog's; a Requires.private would make
+# pkg-config refuse hosts on machines without spdlog's development files.
 list(JOIN OPENGLWIDGET_QT_PKGCONFIG_MODULES " " OPENGLWIDGET_PC_REQUIRES)
 # The prefix is found from the file's own place, so an install moved with
 # DESTDIR or `cmake --install --prefix` still points at itself.

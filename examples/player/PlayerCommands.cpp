@@ -66,9 +66,11 @@ KeyCommand commandForKey(int key, WindowKind kind)
 QString keysHelp()
 {
     QString text;
+    // At least two spaces after the keys, as after a flag: man page
+    // generators split a line there.
     for (const Binding& binding : bindings) {
         if (binding.keyNames)
-            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(binding.keyNames), -20).arg(QLatin1String(binding.meaning));
+            text += QStringLiteral("  %1  %2\n").arg(QLatin1String(binding.keyNames), -19).arg(QLatin1String(binding.meaning));
     }
     return text;
 }

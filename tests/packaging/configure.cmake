@@ -13,9 +13,10 @@
 #                          files that say so) must fail, naming FFmpeg 5.0
 #                sidebyside  the library alone for the other Qt
 #                          (OTHER_QT_MAJOR_VERSION, OTHER_PACKAGE) and this
-#                          build (BUILD_DIR) install into one prefix, each
-#                          whole and found by pkg-config under its own name;
-#                          skipped when the other Qt is not installed
+#                          build (BUILD_DIR, whose library directory is
+#                          LIBDIR) install into one prefix, each whole and
+#                          found by pkg-config under its own name; skipped
+#                          when the other Qt is not installed
 include(${CMAKE_CURRENT_LIST_DIR}/../support/RunCommand.cmake)
 
 function(configure source)
@@ -73,7 +74,8 @@ if(CASE STREQUAL "library")
     run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix)
     expect_installed(${PACKAGE})
 elseif(CASE STREQUAL "sidebyside")
-    configure(${SOURCE} ${library_alone} -DOPENGLWIDGET_QT_MAJOR_VERSION=${OTHER_QT_MAJOR_VERSION})
+    configure(${SOURCE} ${library_alone} -DOPENGLWIDGET_QT_MAJOR_VERSION=${OTHER_QT_MAJOR_VERSION}
+        -DCMAKE_INSTALL_LIBDIR=${LIBDIR})
     if(failed AND output MATCHES "provided by \"Qt${OTHER_QT_MAJOR_VERSION}\"")
         message("SKIPPED: Qt ${OTHER_QT_MAJOR_VERSION} is not installed")
         return()
@@ -82,9 +84,7 @@ elseif(CASE STREQUAL "sidebyside")
     run(${CMAKE_COMMAND} --build ${WORK}/build)
     run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix)
     run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK}/prefix)
-    file(GLOB_RECURSE pkgconfig_files ${WORK}/prefix/*.pc)
-    list(GET pkgconfig_files 0 pkgconfig_file)
-    get_filename_component(pkgconfig_dir ${pkgconfig_file} DIRECTORY)
+    set(pkgconfig_dir ${WORK}/prefix/${LIBDIR}/pkgconfig)
     # Had one install overwritten the other's files, one package would link
     # the other's library or require the other's Qt.
     foreach(build IN ITEMS "${PACKAGE};${QT_MAJOR_VERSION}" "${OTHER_PACKAGE};${OTHER_QT_MAJOR_VERSION}")
