@@ -28,3 +28,22 @@ stat_of() {
 ratio() {
     echo "($1) / ($2)" | bc -l
 }
+
+# Appends a line to "$results.txt" and prints it.
+report() {
+    printf '%s\n' "$*" | tee -a "$results.txt"
+}
+
+# Fills the array `inputs` with $2 clips of H.264 at size $3 and rate $4 fps,
+# $5 seconds long, named after $1; each starts elsewhere in the pattern, so
+# that no two decode the same pictures.
+make_tile_clips() {
+    local name=$1 count=$2 size=$3 rate=$4 seconds=$5 i clip
+    inputs=()
+    for i in $(seq 1 "$count"); do
+        clip="$scratch/$name-$i.mp4"
+        ffmpeg -hide_banner -v error -y -f lavfi -i "testsrc2=s=$size:r=$rate:d=$((seconds + i))" \
+            -vf "trim=start=$i,setpts=PTS-STARTPTS" -c:v libx264 -preset fast -pix_fmt yuv420p "$clip"
+        inputs+=("$clip")
+    done
+}

@@ -35,16 +35,10 @@ tiles="${BENCH_TILES:-16}"
 rate=25
 frames=$((rate * seconds))
 
-inputs=()
-for i in $(seq 1 "$tiles"); do
-    clip="$scratch/tile-$i.mp4"
-    # A different start in the pattern per tile, so that no two decode the same pictures.
-    ffmpeg -hide_banner -v error -y -f lavfi -i "testsrc2=s=640x360:r=$rate:d=$((seconds + i))" \
-        -vf "trim=start=$i,setpts=PTS-STARTPTS" -c:v libx264 -preset fast -pix_fmt yuv420p "$clip"
-    inputs+=("$clip")
-done
+# shellcheck source=scripts/bench-helpers.sh
+source "$root/scripts/bench-helpers.sh"
+make_tile_clips tile "$tiles" 640x360 "$rate" "$seconds"
 
-report() { printf '%s\n' "$*" | tee -a "$results.txt"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 : >"$results.txt"

@@ -39,6 +39,8 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=scripts/bench-picture-quality.sh
 source "$root/scripts/bench-picture-quality.sh"
+# shellcheck source=scripts/bench-helpers.sh
+source "$root/scripts/bench-helpers.sh"
 
 # mpv prints its dropped frames when the clip ends, and quits.
 cat >"$scratch/report.lua" <<'LUA'
@@ -57,7 +59,6 @@ cpu_of() {
     echo "$user + $system" | bc -l
 }
 
-report() { printf '%s\n' "$*" | tee -a "$results.txt"; }
 
 # run_mpv_wall NAME FLAGS...: as many mpv processes as tiles, each in a window
 # of a tile's size, placed as the tiles are; fills mpv_cpu, mpv_max_drop and
@@ -124,14 +125,7 @@ for description in "${cases[@]}"; do
     frames=$((rate * seconds))
     report ""
     report "== $name: $tiles tiles of $size at $rate fps, $frames frames each; load before: $(uptime | sed -E 's/.*load average: //')"
-    inputs=()
-    for i in $(seq 1 "$tiles"); do
-        clip="$scratch/$name-$i.mp4"
-        # A different start in the pattern per tile, so that no two decode the same pictures.
-        ffmpeg -hide_banner -v error -y -f lavfi -i "testsrc2=s=$size:r=$rate:d=$((seconds + i))" \
-            -vf "trim=start=$i,setpts=PTS-STARTPTS" -c:v libx264 -preset fast -pix_fmt yuv420p "$clip"
-        inputs+=("$clip")
-    done
+    make_tile_clips "$name" "$tiles" "$size" "$rate" "$seconds"
 
     # The player: one process, one window.
     /usr/bin/time -f "%U %S" -o "$scratch/player.time" \
