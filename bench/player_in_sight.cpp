@@ -6,10 +6,10 @@
 //
 //   player_in_sight URL [SECONDS_PER_TURN] [ROUNDS]
 // Run by scripts/run-bench-in-sight.sh, which starts the sender.
-#include "DecodeWorker.h"
-#include "FrameMailbox.h"
-#include "PlayerOptions.h"
-#include "ReconnectingSource.h"
+#include "playback/DecodeWorker.h"
+#include "playback/FrameMailbox.h"
+#include "app/PlayerOptions.h"
+#include "source/ReconnectingSource.h"
 
 #include <sys/resource.h>
 

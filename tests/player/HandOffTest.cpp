@@ -1,8 +1,8 @@
 // The hand-off from the decode worker to the GUI side, driven in-process: the
 // one-slot mailbox's rules, and a path switch reaching the pictures that follow.
-#include "DecodeWorker.h"
-#include "FfmpegSource.h"
-#include "FrameMailbox.h"
+#include "playback/DecodeWorker.h"
+#include "source/FfmpegSource.h"
+#include "playback/FrameMailbox.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>

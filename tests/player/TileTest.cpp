@@ -2,12 +2,12 @@
 // what it uses goes away, whatever is deleted first, a tile shown alone and
 // put back keeps its picture while the files out of sight hold still, and
 // of a wall's pages only the one shown pushes pictures.
-#include "FfmpegSource.h"
+#include "source/FfmpegSource.h"
 #include "PlayerRun.h"
-#include "PlayerWindow.h"
-#include "PresentScheduler.h"
-#include "Tile.h"
-#include "WallWindow.h"
+#include "window/PlayerWindow.h"
+#include "playback/PresentScheduler.h"
+#include "tile/Tile.h"
+#include "window/WallWindow.h"
 
 #include <gtest/gtest.h>
 
