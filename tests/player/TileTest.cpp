@@ -91,11 +91,11 @@ private:
     bool m_live;
 };
 
-PlayerOptions unpacedOptions()
+PlaybackSettings unpacedSettings()
 {
-    PlayerOptions options;
-    options.paced = false;
-    return options;
+    PlaybackSettings settings;
+    settings.paced = false;
+    return settings;
 }
 
 bool waitForFramesShown(const Tile& tile, int frames)
@@ -115,7 +115,7 @@ TEST_P(TileLifetimeTest, TheWorkerStopsBeforeItsSourceGoes)
 {
     auto probe = std::make_shared<LifetimeProbe>();
     PresentScheduler scheduler(true);
-    const PlayerOptions options = unpacedOptions();
+    const PlaybackSettings options = unpacedSettings();
     auto tile = std::make_unique<Tile>(std::make_unique<ProbedSource>(probe), QStringLiteral("probe"), options,
                                        scheduler);
     auto window = std::make_unique<WallWindow>(std::vector<Tile*>{tile.get()}, QSize(320, 180));
@@ -179,7 +179,7 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
                                                           QStringLiteral("-c:v"), QStringLiteral("ffv1")},
                                         &error);
     ASSERT_FALSE(redClip.isEmpty() || blueClip.isEmpty()) << error.toStdString();
-    PlayerOptions options;
+    PlaybackSettings options;
     options.loop = true;
     PresentScheduler scheduler(true);
     auto redSource = openClip(redClip);
@@ -235,7 +235,7 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
 TEST(LivePauseTest, PausingALiveTileCountsNoDrops)
 {
     PresentScheduler scheduler(false);
-    const PlayerOptions options;
+    const PlaybackSettings options;
     Tile tile(std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), 40, true), QStringLiteral("live"),
               options, scheduler);
     PlayerWindow window(tile.view(), tile.video());
@@ -259,7 +259,7 @@ TEST(LivePauseTest, PausingALiveTileCountsNoDrops)
 TEST(WallWindowTest, OnlyTheTileOfThePageShownPushesItsPictures)
 {
     PresentScheduler scheduler(true);
-    const PlayerOptions options = unpacedOptions();
+    const PlaybackSettings options = unpacedSettings();
     std::vector<std::unique_ptr<Tile>> tiles;
     std::vector<Tile*> wall;
     for (int i = 0; i < 3; ++i) {

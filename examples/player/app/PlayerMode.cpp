@@ -14,12 +14,16 @@
 
 #include <cstdio>
 
-PlayerMode::PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& options, bool aligned)
+PlayerMode::PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& options, ThreadBudget threads,
+                       bool aligned)
     : m_options(options)
     , m_scheduler(aligned)
 {
-    for (PlayerInput& input : inputs)
-        m_tiles.push_back(std::make_unique<Tile>(std::move(input.source), input.name, options, m_scheduler, input.input));
+    const PlaybackSettings settings{options.path, options.loop, options.paced, options.frameLimit, threads};
+    for (PlayerInput& input : inputs) {
+        m_tiles.push_back(std::make_unique<Tile>(std::move(input.source), input.name, settings, m_scheduler, input.input));
+        m_tiles.back()->setNameShown(options.labels);
+    }
     QObject::connect(&m_secondTimer, &QTimer::timeout, [this] { everySecond(); });
 }
 

@@ -2,7 +2,6 @@
 
 #include "inputs/InputName.h"
 #include "inputs/NetworkAddress.h"
-#include "playback/ThreadBudget.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -56,9 +55,10 @@ AVDictionary* networkOptions()
 
 } // namespace
 
-FfmpegSource::FfmpegSource(const QByteArray& path, DemuxerOptions options)
+FfmpegSource::FfmpegSource(const QByteArray& path, DemuxerOptions options, ThreadBudget threads)
     : m_path(path)
     , m_options(std::move(options))
+    , m_threads(threads)
     , m_displayName(inputDisplayName(path))
     , m_network(isNetworkAddress(path))
 {
@@ -182,11 +182,10 @@ bool FfmpegSource::openStream()
     if (!m_decoder)
         return fail(QStringLiteral("out of memory"));
     result = avcodec_parameters_to_context(m_decoder.get(), stream->codecpar);
-    // Threads across frames and within them, as many as the process's budget
-    // gives a picture of this size: a single thread cannot keep up with
-    // 1080p60 H.264, and more than needed only cost hand-offs.
-    m_decoder->thread_count =
-        ThreadBudget::process().decoderThreads(QSize(stream->codecpar->width, stream->codecpar->height));
+    // Threads across frames and within them, as many as the budget gives a
+    // picture of this size: a single thread cannot keep up with 1080p60
+    // H.264, and more than needed only cost hand-offs.
+    m_decoder->thread_count = m_threads.decoderThreads(QSize(stream->codecpar->width, stream->codecpar->height));
     // Frame threads hold back a picture per thread; a live picture is worth most when it is new.
     m_decoder->thread_type = m_network ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (result >= 0)

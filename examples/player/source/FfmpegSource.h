@@ -2,6 +2,7 @@
 
 #include "inputs/DemuxerOptions.h"
 #include "base/FfmpegSupport.h"
+#include "base/ThreadBudget.h"
 #include "source/FrameSource.h"
 
 #include <QByteArray>
@@ -18,8 +19,9 @@ class FfmpegSource : public FrameSource
 {
 public:
     // `path` is handed to FFmpeg byte for byte, so that names in any encoding
-    // open; `options` go to FFmpeg as it opens it, over the player's own.
-    explicit FfmpegSource(const QByteArray& path, DemuxerOptions options = {});
+    // open; `options` go to FFmpeg as it opens it, over the player's own;
+    // the decoder takes its threads from `threads`.
+    explicit FfmpegSource(const QByteArray& path, DemuxerOptions options = {}, ThreadBudget threads = {});
 
     // Opens the file and decodes its first picture, so that a file FFmpeg
     // cannot play is refused here, before any window exists.
@@ -62,6 +64,7 @@ private:
 
     QByteArray m_path;
     DemuxerOptions m_options;
+    ThreadBudget m_threads;
     QString m_displayName; // the path as messages show it
     QString m_error;
     int m_lastErrorCode = 0;
