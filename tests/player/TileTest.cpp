@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QSurfaceFormat>
 #include <QTest>
 
 extern "C" {
@@ -293,14 +292,3 @@ TEST(WallWindowTest, OnlyTheTileOfThePageShownPushesItsPictures)
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
