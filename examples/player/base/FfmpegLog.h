@@ -29,6 +29,7 @@ public:
     // Puts the lines held so far out on stderr.
     void print();
 
+    // From the log callback, on this thread: a line at FFmpeg's log `level`.
     void hold(int level, const QByteArray& line) { m_lines.emplace_back(level, line); }
 
 private:

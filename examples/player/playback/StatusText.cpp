@@ -31,6 +31,11 @@ QString timingText(const PlaybackStats::Figures& run)
         .arg(run.convertMilliseconds, 0, 'f', 3);
 }
 
+double secondsToNextAttempt(const LinkStatus& link, qint64 nowNanoseconds)
+{
+    return std::max(0.0, double(link.nextAttemptNanoseconds - nowNanoseconds) / 1e9);
+}
+
 // The state= field of --stats and, while there is no link, the attempt and the time to it.
 QString linkText(const StatusFacts& facts)
 {
@@ -42,8 +47,7 @@ QString linkText(const StatusFacts& facts)
     QString text = QStringLiteral(" state=%1 attempt=%2").arg(troubleKey(link.trouble)).arg(link.attempt);
     if (link.nextAttemptNanoseconds > 0)
         text += QStringLiteral(" next_attempt_s=%1")
-                    .arg(std::max(0.0, double(link.nextAttemptNanoseconds - steadyClockNanoseconds()) / 1e9), 0, 'f',
-                         1);
+                    .arg(secondsToNextAttempt(link, steadyClockNanoseconds()), 0, 'f', 1);
     return text;
 }
 
@@ -127,7 +131,7 @@ QString tileTroubleText(const LinkStatus& link, int secondsWithoutPicture, bool 
     const QString next = link.nextAttemptNanoseconds > 0
         ? QStringLiteral("attempt %1 in %2 s")
               .arg(link.attempt)
-              .arg(std::max(0.0, double(link.nextAttemptNanoseconds - nowNanoseconds) / 1e9), 0, 'f', 1)
+              .arg(secondsToNextAttempt(link, nowNanoseconds), 0, 'f', 1)
         : QStringLiteral("attempt %1 under way").arg(link.attempt);
     return troubleLabel(link.trouble) + QLatin1Char('\n') + next;
 }
