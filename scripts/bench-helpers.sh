@@ -59,11 +59,14 @@ load() {
     cut -d' ' -f1 /proc/loadavg
 }
 
-# One line naming the machine, the commit measured and the load before.
+# One line naming the machine, the commit measured (and whether the tree had
+# changes beyond it) and the load before.
 machine_line() {
-    printf 'machine: %s cores, %s; commit %s; load before: %s' "$(nproc)" \
+    local changes=""
+    git -C "$root" diff --quiet HEAD || changes=" with uncommitted changes"
+    printf 'machine: %s cores, %s; commit %s%s; load before: %s' "$(nproc)" \
         "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)" \
-        "$(git -C "$root" rev-parse --short HEAD)" "$(load_averages)"
+        "$(git -C "$root" rev-parse --short HEAD)" "$changes" "$(load_averages)"
 }
 
 # Runs a command under /usr/bin/time, its output into the log file given
