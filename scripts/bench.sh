@@ -51,9 +51,9 @@ list() {
     done
 }
 
-usage() {
+usage() { # EXIT_CODE
     sed -n '2,6p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
-    exit 2
+    exit "$1"
 }
 
 names=()
@@ -61,14 +61,14 @@ arguments=()
 while [ $# -gt 0 ]; do
     case $1 in
     --list) list; exit 0 ;;
-    -h | --help) usage ;;
+    -h | --help) usage 0 ;;
     --) shift; arguments=("$@"); break ;;
-    -*) usage ;;
+    -*) usage 2 ;;
     *) names+=("$1") ;;
     esac
     shift
 done
-[ ${#names[@]} -gt 0 ] || usage
+[ ${#names[@]} -gt 0 ] || usage 2
 if [ ${#arguments[@]} -gt 0 ] && [ ${#names[@]} -ne 1 ]; then
     echo "bench.sh: arguments after -- go to one benchmark; name only one" >&2
     exit 2
