@@ -41,7 +41,6 @@ mp.observe_property("eof-reached", "bool", function(_, ended)
 end)
 LUA
 
-
 # run_mpv_wall NAME FLAGS...: as many mpv processes as tiles, each in a window
 # of a tile's size, placed as the tiles are; fills mpv_cpu, mpv_max_drop and
 # mpv_total_drop under NAME.
