@@ -40,7 +40,7 @@ def parse_args():
 def import_binding(name):
     name = name or next((b for b in BINDINGS if importlib.util.find_spec(b)), None)
     if name is None:
-        sys.exit("no Qt binding installed (%s)" % ", ".join(BINDINGS))
+        sys.exit(f"no Qt binding installed ({', '.join(BINDINGS)})")
     return [importlib.import_module(name + module) for module in (".QtCore", ".QtGui", ".QtWidgets")]
 
 
@@ -118,7 +118,7 @@ class Player:
         if self.args.screenshot:
             self.video.grab().save(self.args.screenshot)
         if self.args.stats:
-            print("frames=%d dropped=%d" % (self.shown, self.dropped), flush=True)
+            print(f"frames={self.shown} dropped={self.dropped}", flush=True)
         self.video.close()
 
 
@@ -134,7 +134,7 @@ def main():
     try:
         container = av.open(args.input)
     except av.AVError as error:
-        sys.exit("%s: %s" % (args.input, error))
+        sys.exit(f"{args.input}: {error}")
     stream = container.streams.video[0]
     stream.thread_type = "AUTO"
     rate = float(stream.average_rate or 30)
@@ -154,7 +154,7 @@ def main():
         worker.join(0.1)
     openglwidget.destroy(video)
     if failure:
-        sys.exit("%s: %s" % (args.input, failure[0]))
+        sys.exit(f"{args.input}: {failure[0]}")
     return status
 
 

@@ -24,16 +24,11 @@ def _opengl_widget_class():
     return QtWidgets.QOpenGLWidget
 
 
-def _cast(obj, cls):
-    if BINDING.startswith("PySide"):
-        shiboken = importlib.import_module("shiboken" + BINDING[-1])
-        return shiboken.wrapInstance(shiboken.getCppPointer(obj)[0], cls)
-    return importlib.import_module(BINDING + ".sip").cast(obj, cls)
-
-
 def grab(widget):
-    """What the widget shows, read back from its framebuffer."""
-    return _cast(widget, _opengl_widget_class()).grabFramebuffer()
+    """What the widget shows, read back from its framebuffer: the widget seen
+    as the QOpenGLWidget it is, through the package's own wrapping."""
+    wrapping = openglwidget._wrapper
+    return wrapping.wrap(wrapping.address(widget), _opengl_widget_class()).grabFramebuffer()
 
 
 def colours_at_quadrants(image):
@@ -85,4 +80,4 @@ def full_range_bt601_to_rgb(y, u, v):
 
 def assert_colours_near(actual, expected, tolerance):
     for got, want in zip(actual, expected):
-        assert max(abs(a - b) for a, b in zip(got, want)) <= tolerance, "got %s, expected %s" % (actual, expected)
+        assert max(abs(a - b) for a, b in zip(got, want)) <= tolerance, f"got {actual}, expected {expected}"

@@ -27,13 +27,13 @@ def test_import_without_the_build_names_binding_and_build(tmp_path):
     shutil.copytree(os.path.dirname(openglwidget.__file__), tmp_path / "openglwidget",
                     ignore=shutil.ignore_patterns("_native*", "__pycache__"))
     qt_major = importlib.import_module(support.BINDING + ".QtCore").qVersion().split(".")[0]
-    result = run_python("import %s, openglwidget" % support.BINDING, tmp_path)
-    assert "ImportError: openglwidget: %s needs the Qt %s build of OpenGLWidget" % (support.BINDING, qt_major) in result.stderr
+    result = run_python(f"import {support.BINDING}, openglwidget", tmp_path)
+    assert f"ImportError: openglwidget: {support.BINDING} needs the Qt {qt_major} build of OpenGLWidget" in result.stderr
 
 
 def test_import_before_the_application_asks_for_core_profile():
     code = "\n".join([
-        "from %s import QtGui, QtWidgets" % support.BINDING,
+        f"from {support.BINDING} import QtGui, QtWidgets",
         "import openglwidget",
         "app = QtWidgets.QApplication([])",
         "f = QtGui.QSurfaceFormat.defaultFormat()",

@@ -36,9 +36,9 @@ def clips(tmp_path_factory):
     folder = tmp_path_factory.mktemp("clips")
     made = {}
     for name, options in CLIPS.items():
-        path = folder / ("%s.mp4" % re.sub(r"\W+", "-", name))
+        path = folder / (re.sub(r"\W+", "-", name) + ".mp4")
         subprocess.run([ffmpeg, "-hide_banner", "-v", "error", "-f", "lavfi",
-                        "-i", "color=c=0x%02X%02X%02X:s=320x240:r=30:d=2" % COLOUR, *options,
+                        "-i", "color=c=0x{:02X}{:02X}{:02X}:s=320x240:r=30:d=2".format(*COLOUR), *options,
                         "-c:v", "libx264", str(path)], check=True, timeout=120)
         made[name] = path
     return made
@@ -83,7 +83,7 @@ def clip_url(clips):
     handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(clip.parent))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    yield "http://127.0.0.1:%d/%s" % (server.server_address[1], clip.name)
+    yield f"http://127.0.0.1:{server.server_address[1]}/{clip.name}"
     server.shutdown()
     server.server_close()
 
