@@ -1,6 +1,8 @@
 """What importing the package does: pick the native module of the binding's
-Qt, name what is missing, and ask Qt for the OpenGL 3.3 core context."""
+Qt, name what is missing, and ask Qt for the OpenGL 3.3 core context; and
+what the package says of itself: typed, MIT-licensed."""
 import importlib
+import importlib.metadata
 import os
 import shutil
 import subprocess
@@ -41,3 +43,9 @@ def test_import_before_the_application_asks_for_core_profile():
     ])
     result = run_python(code, PACKAGE_PARENT)
     assert result.stdout.split() == ["3", "3", "True"], result.stderr
+
+
+def test_the_package_is_typed_and_says_its_licence():
+    assert os.path.isfile(os.path.join(os.path.dirname(openglwidget.__file__), "py.typed"))
+    metadata = importlib.metadata.metadata("openglwidget")
+    assert metadata["License"] == "MIT"
