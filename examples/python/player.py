@@ -62,6 +62,20 @@ def convert(frame, matrix):
     return "rgba", rows(rgba.planes[0], 4 * rgba.width).reshape(rgba.height, rgba.width, 4)
 
 
+def matrix_of(frame, chosen):
+    """The colour matrix to read `frame` with: the one chosen, else guessed from its height."""
+    return chosen or ("bt709" if frame.height >= 720 else "bt601")
+
+
+def push(openglwidget, video, converted):
+    """Shows a picture made by convert()."""
+    kind, payload = converted
+    if kind == "yuv":
+        openglwidget.refresh_yuv420(video, *payload, payload[0].shape[1], payload[0].shape[0])
+    else:
+        openglwidget.refresh_rgba(video, payload)
+
+
 def decode(container, stream, rate, matrix, pictures, stop, failure):
     """Worker thread: converted pictures into `pictures`, then END (an error first into `failure`)."""
     try:
@@ -69,7 +83,7 @@ def decode(container, stream, rate, matrix, pictures, stop, failure):
             if stop.is_set():
                 break
             when = frame.time if frame.time is not None else index / rate
-            pictures.put((when, convert(frame, matrix or ("bt709" if frame.height >= 720 else "bt601"))))
+            pictures.put((when, convert(frame, matrix_of(frame, matrix))))
     except Exception as error:  # noqa: BLE001  (reported by the GUI thread)
         failure.append(error)
     pictures.put(END)
@@ -95,7 +109,7 @@ class Player:
                 self.pending = self.pictures.get_nowait()
             if self.pending is END:
                 return self.finish()
-            when, (kind, payload) = self.pending
+            when, converted = self.pending
             now = time.monotonic()
             if self.origin is None:
                 self.origin = now - when
@@ -106,10 +120,7 @@ class Player:
             if late > self.interval and not self.pictures.empty():
                 self.dropped += 1
                 continue
-            if kind == "yuv":
-                self.widgets.refresh_yuv420(self.video, *payload, payload[0].shape[1], payload[0].shape[0])
-            else:
-                self.widgets.refresh_rgba(self.video, payload)
+            push(self.widgets, self.video, converted)
             self.shown += 1
             if self.args.frames and self.shown >= self.args.frames:
                 return self.finish()

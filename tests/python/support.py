@@ -1,7 +1,10 @@
 """The binding under test (OPENGLWIDGET_TEST_BINDING) and what the tests
-share: reading the widget back, and the frames they push."""
+share: reading the widget back, the frames they push, and clips of one colour
+made by ffmpeg."""
 import importlib
 import os
+import shutil
+import subprocess
 import time
 
 import numpy as np
@@ -81,3 +84,13 @@ def full_range_bt601_to_rgb(y, u, v):
 def assert_colours_near(actual, expected, tolerance):
     for got, want in zip(actual, expected):
         assert max(abs(a - b) for a, b in zip(got, want)) <= tolerance, f"got {actual}, expected {expected}"
+
+
+def make_clip(path, colour, options=(), size="320x240", rate=30, seconds=2):
+    """An H.264 clip of one colour at `path`; `options` are ffmpeg output options."""
+    ffmpeg = shutil.which("ffmpeg")
+    assert ffmpeg, "the tests need the ffmpeg tool (Debian package ffmpeg)"
+    source = "color=c=0x{:02X}{:02X}{:02X}:s={}:r={}:d={}".format(*colour, size, rate, seconds)
+    subprocess.run([ffmpeg, "-hide_banner", "-v", "error", "-f", "lavfi", "-i", source, *options,
+                    "-c:v", "libx264", str(path)], check=True, timeout=120)
+    return path

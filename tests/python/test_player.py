@@ -5,7 +5,6 @@ import functools
 import http.server
 import os
 import re
-import shutil
 import subprocess
 import sys
 import threading
@@ -31,17 +30,9 @@ CLIPS = {
 
 @pytest.fixture(scope="module")
 def clips(tmp_path_factory):
-    ffmpeg = shutil.which("ffmpeg")
-    assert ffmpeg, "the tests need the ffmpeg tool (Debian package ffmpeg)"
     folder = tmp_path_factory.mktemp("clips")
-    made = {}
-    for name, options in CLIPS.items():
-        path = folder / (re.sub(r"\W+", "-", name) + ".mp4")
-        subprocess.run([ffmpeg, "-hide_banner", "-v", "error", "-f", "lavfi",
-                        "-i", "color=c=0x{:02X}{:02X}{:02X}:s=320x240:r=30:d=2".format(*COLOUR), *options,
-                        "-c:v", "libx264", str(path)], check=True, timeout=120)
-        made[name] = path
-    return made
+    return {name: support.make_clip(folder / (re.sub(r"\W+", "-", name) + ".mp4"), COLOUR, options)
+            for name, options in CLIPS.items()}
 
 
 def play(clip, *flags):
