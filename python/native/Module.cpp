@@ -94,7 +94,7 @@ QWidget* findWidget(unsigned long long serial, const char* function)
     return onGuiThread(function) ? registry.find(serial, function) : nullptr;
 }
 
-// Called by create() alone, once its thread was checked.
+// Called by the package's create() alone, after the native one checked the thread.
 PyObject* isLive(PyObject*, PyObject* args)
 {
     unsigned long long serial = 0;

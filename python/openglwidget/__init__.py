@@ -110,12 +110,13 @@ class _Widgets:
 
     The serial, never given twice, is what a call names its widget by: a
     reference to a deleted widget names a serial the native registry no
-    longer has, whichever widget has its address now. Bindings reuse the
-    wrapper they still hold for an address, whether or not they noticed its
-    widget go: before a new widget is wrapped, the wrappers of deleted ones
-    are invalidated, which drops them from the binding, so that create()
-    hands out a new object. Holding the wrappers also keeps the one a
-    binding returns for a live widget (from children(), a layout) ours.
+    longer has, whichever widget has its address now. A binding that did not
+    see a widget go still holds its wrapper and hands it out again for the
+    next object at that address: before a new widget is wrapped, the
+    wrappers of deleted ones are invalidated, which drops them from the
+    binding, so that create() hands out a new object. Holding the wrappers
+    also keeps the one a binding returns for a live widget (from children(),
+    a layout) ours.
     """
 
     _SERIAL = "_openglwidget_serial"
