@@ -82,7 +82,9 @@ def shown_page(placement):
         video.setFixedSize(TILE_WIDTH, TILE_HEIGHT)
     PLACEMENTS[placement](page, videos)
     page.show()
-    assert support.process_events_until(lambda: page.windowHandle() is not None and page.windowHandle().isExposed())
+    # Well under a second, unless the machine is very busy.
+    assert support.process_events_until(lambda: page.windowHandle() is not None and page.windowHandle().isExposed(),
+                                        seconds=60)
     for video in videos:
         support.grab(video)  # makes Qt initialise its context now
     return page, videos
