@@ -15,6 +15,11 @@ QtGui = importlib.import_module(BINDING + ".QtGui")
 QtWidgets = importlib.import_module(BINDING + ".QtWidgets")
 import openglwidget  # noqa: E402  (after the binding it follows)
 
+# How long a program the tests run (ffmpeg, a player, mypy) may take: seconds
+# on a quiet machine; the bound is there to end a hang, so it holds on one
+# loaded many times over (the player's HD run took over 120 s at a load of
+# 13 times the cores).
+PROGRAM_DEADLINE = 900
 # Frames are pushed at the widget's own size: each sample lands on one pixel.
 WIDTH, HEIGHT = 64, 48
 # The centres of the four quadrants: top left, top right, bottom left, bottom right.
@@ -92,5 +97,5 @@ def make_clip(path, colour, options=(), size="320x240", rate=30, seconds=2):
     assert ffmpeg, "the tests need the ffmpeg tool (Debian package ffmpeg)"
     source = "color=c=0x{:02X}{:02X}{:02X}:s={}:r={}:d={}".format(*colour, size, rate, seconds)
     subprocess.run([ffmpeg, "-hide_banner", "-v", "error", "-f", "lavfi", "-i", source, *options,
-                    "-c:v", "libx264", str(path)], check=True, timeout=120)
+                    "-c:v", "libx264", str(path)], check=True, timeout=PROGRAM_DEADLINE)
     return path

@@ -16,7 +16,8 @@ PACKAGE_PARENT = os.path.dirname(os.path.dirname(openglwidget.__file__))
 
 def run_python(code, pythonpath):
     env = dict(os.environ, PYTHONPATH=str(pythonpath))
-    return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
+    return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+                          timeout=support.PROGRAM_DEADLINE)
 
 
 def test_import_without_a_binding_names_them():

@@ -37,7 +37,7 @@ def clips(tmp_path_factory):
 
 def play(clip, *flags):
     return subprocess.run([sys.executable, PLAYER, str(clip), "--binding", support.BINDING, *flags],
-                          capture_output=True, text=True, timeout=120)
+                          capture_output=True, text=True, timeout=support.PROGRAM_DEADLINE)
 
 
 @pytest.mark.parametrize("clip", CLIPS)

@@ -5,6 +5,7 @@ import re
 import subprocess
 import sys
 
+import support
 from support import openglwidget
 
 HOST = '''\
@@ -31,6 +32,7 @@ def test_a_host_type_checks_and_its_mistakes_are_found(tmp_path):
     env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(openglwidget.__file__)))
     result = subprocess.run([sys.executable, "-m", "mypy", "--no-incremental", "--cache-dir", os.devnull,
                              "--python-executable", sys.executable, str(host)],
-                            env=env, cwd=tmp_path, capture_output=True, text=True, timeout=300)
+                            env=env, cwd=tmp_path, capture_output=True, text=True,
+                            timeout=support.PROGRAM_DEADLINE)
     errors = sorted({int(line) for line in re.findall(r"^host\.py:(\d+): error", result.stdout, re.M)})
     assert errors == WRONG_LINES, result.stdout + result.stderr

@@ -27,7 +27,8 @@ def clips(tmp_path_factory):
 
 def run_wall(inputs, *flags):
     return subprocess.run([sys.executable, WALL, *map(str, inputs), "--binding", support.BINDING,
-                           "--size", "640x480", "--stats", *flags], capture_output=True, text=True, timeout=120)
+                           "--size", "640x480", "--stats", *flags],
+                          capture_output=True, text=True, timeout=support.PROGRAM_DEADLINE)
 
 
 def tile_stats(stdout):
