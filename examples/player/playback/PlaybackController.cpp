@@ -319,7 +319,8 @@ void PlaybackController::push(TimedFrame& frame)
 
     m_shown.path = picture.path;
     m_shown.route = picture.route;
-    m_shown.size = picture.size();
+    m_shown.size = frame.uprightSize.isValid() ? frame.uprightSize : picture.size();
+    m_shown.pushedSize = picture.size();
     m_shown.live = frame.fromLiveSource;
     if (frame.displayAspectRatio != m_shown.aspectRatio) {
         m_shown.aspectRatio = frame.displayAspectRatio;
