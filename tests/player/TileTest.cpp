@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -294,6 +295,53 @@ TEST(WallWindowTest, OnlyTheTileOfThePageShownPushesItsPictures)
     QTest::keyClick(&window, Qt::Key_PageUp);
     EXPECT_EQ(window.page(), 2);
     ASSERT_TRUE(waitForFramesShown(*wall[2], 5));
+}
+
+// Eight live sources at 25 fps, each at a phase of its own: the window is
+// composed once per tick of the wall (25 a second), not once per picture,
+// and the pictures still go up at their rate.
+TEST(LiveWallTest, ComposesAtMostOncePerTick)
+{
+    constexpr int frameMilliseconds = 40;
+    constexpr int tileCount = 8;
+    PresentScheduler scheduler(true);
+    const PlayerOptions options;
+    std::vector<std::unique_ptr<Tile>> tiles;
+    std::vector<Tile*> wall;
+    for (int i = 0; i < tileCount; ++i) {
+        tiles.push_back(std::make_unique<Tile>(
+            std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), frameMilliseconds, true),
+            QStringLiteral("camera"), options, scheduler));
+        wall.push_back(tiles.back().get());
+    }
+    WallWindow window(wall, QSize(640, 360));
+    scheduler.watchCompositions(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (Tile* tile : wall) {
+        tile->start();
+        // Phases apart.
+        QTest::qWait(frameMilliseconds / tileCount);
+    }
+    for (Tile* tile : wall)
+        ASSERT_TRUE(waitForFramesShown(*tile, 10));
+    const qint64 flushesBefore = window.flushCount();
+    qint64 framesBefore = 0;
+    for (Tile* tile : wall)
+        framesBefore += tile->controller().stats().wholeRun().frames;
+    QElapsedTimer clock;
+    clock.start();
+    for (Tile* tile : wall)
+        ASSERT_TRUE(waitForFramesShown(*tile, int(tile->controller().stats().wholeRun().frames) + 50));
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    qint64 frames = -framesBefore;
+    for (Tile* tile : wall)
+        frames += tile->controller().stats().wholeRun().frames;
+    const double compositionsPerSecond = double(window.flushCount() - flushesBefore) / seconds;
+    const double tickRate = 1000.0 / frameMilliseconds;
+    EXPECT_LE(compositionsPerSecond, tickRate * 1.1) << frames << " pictures in " << seconds << " s";
+    // Composing less must not mean showing less: each tile keeps near its rate on a loaded machine.
+    EXPECT_GE(double(frames) / seconds / tileCount, tickRate * 0.5) << compositionsPerSecond << " compositions/s";
 }
 
 // The size a tile's widget covers on screen, in device pixels.

@@ -32,6 +32,7 @@ int PlayerMode::run()
     QObject::connect(&window(), &VideoWindow::snapshotRequested, &window(), [this] { writeSnapshot(selectedTile()); });
     QObject::connect(&window(), &VideoWindow::labelsToggleRequested, &window(), [this] { toggleNames(); });
     updateStatus();
+    m_scheduler.watchCompositions(&window());
     m_secondTimer.start(1000);
     window().show();
     m_clock.start();
