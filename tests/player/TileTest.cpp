@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QSurfaceFormat>
 #include <QTest>
 
 extern "C" {
@@ -96,11 +95,11 @@ private:
     bool m_live;
 };
 
-PlayerOptions unpacedOptions()
+PlaybackSettings unpacedSettings()
 {
-    PlayerOptions options;
-    options.paced = false;
-    return options;
+    PlaybackSettings settings;
+    settings.paced = false;
+    return settings;
 }
 
 bool waitForFramesShown(const Tile& tile, int frames)
@@ -120,7 +119,7 @@ TEST_P(TileLifetimeTest, TheWorkerStopsBeforeItsSourceGoes)
 {
     auto probe = std::make_shared<LifetimeProbe>();
     PresentScheduler scheduler(true);
-    const PlayerOptions options = unpacedOptions();
+    const PlaybackSettings options = unpacedSettings();
     auto tile = std::make_unique<Tile>(std::make_unique<ProbedSource>(probe), QStringLiteral("probe"), options,
                                        scheduler);
     auto window = std::make_unique<WallWindow>(std::vector<Tile*>{tile.get()}, QSize(320, 180));
@@ -184,7 +183,7 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
                                                           QStringLiteral("-c:v"), QStringLiteral("ffv1")},
                                         &error);
     ASSERT_FALSE(redClip.isEmpty() || blueClip.isEmpty()) << error.toStdString();
-    PlayerOptions options;
+    PlaybackSettings options;
     options.loop = true;
     PresentScheduler scheduler(true);
     auto redSource = openClip(redClip);
@@ -240,7 +239,7 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
 TEST(LivePauseTest, PausingALiveTileCountsNoDrops)
 {
     PresentScheduler scheduler(false);
-    const PlayerOptions options;
+    const PlaybackSettings options;
     Tile tile(std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), 40, true), QStringLiteral("live"),
               options, scheduler);
     PlayerWindow window(tile.view(), tile.video());
@@ -264,7 +263,7 @@ TEST(LivePauseTest, PausingALiveTileCountsNoDrops)
 TEST(WallWindowTest, OnlyTheTileOfThePageShownPushesItsPictures)
 {
     PresentScheduler scheduler(true);
-    const PlayerOptions options = unpacedOptions();
+    const PlaybackSettings options = unpacedSettings();
     std::vector<std::unique_ptr<Tile>> tiles;
     std::vector<Tile*> wall;
     for (int i = 0; i < 3; ++i) {
@@ -305,7 +304,7 @@ TEST(LiveWallTest, ComposesAtMostOncePerTick)
     constexpr int frameMilliseconds = 40;
     constexpr int tileCount = 8;
     PresentScheduler scheduler(true);
-    const PlayerOptions options;
+    const PlaybackSettings options;
     std::vector<std::unique_ptr<Tile>> tiles;
     std::vector<Tile*> wall;
     for (int i = 0; i < tileCount; ++i) {
@@ -374,7 +373,7 @@ TEST(ShownSizeTest, ATilesPicturesFollowItsArea)
     for (int i = 0; i < 4; ++i) {
         tiles.push_back(std::make_unique<Tile>(
             std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), 20, false, full),
-            QStringLiteral("probe"), unpacedOptions(), scheduler));
+            QStringLiteral("probe"), unpacedSettings(), scheduler));
         wall.push_back(tiles.back().get());
     }
     WallWindow window(wall, QSize(640, 360));
@@ -410,7 +409,7 @@ TEST(ShownSizeTest, FullSizeKeepsEveryPictureWhole)
 {
     const QSize full(1920, 1080);
     PresentScheduler scheduler(true);
-    PlayerOptions options = unpacedOptions();
+    PlaybackSettings options = unpacedSettings();
     options.fullSize = true;
     Tile tile(std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), 20, false, full),
               QStringLiteral("probe"), options, scheduler);
@@ -423,14 +422,3 @@ TEST(ShownSizeTest, FullSizeKeepsEveryPictureWhole)
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
