@@ -145,15 +145,16 @@ report "machine: $(nproc) cores; player $(git -C "$root" rev-parse --short HEAD)
 for size in "${sizes[@]}"; do
     report ""
     report "== $size@$rate: the counts $(printf '%s ' "${counts[@]}")"
-    make_tile_clips "capacity-$size" "${counts[-1]}" "$size" "$rate" "$seconds"
     report "$(printf '%-6s %-10s %10s %14s %14s %10s' count who dropped_% gui_ms/picture load_before load_after)"
-    player_limit=0 mpv_limit=0 baseline_limit=0 player_over=false mpv_over=false
+    player_limit=0 mpv_limit=0 baseline_limit=0 player_over=false mpv_over=false inputs=()
     for count in "${counts[@]}"; do
         whos=()
         "$player_over" || whos+=(player)
         [ -n "${BASELINE_PLAYER:-}" ] && ! "$player_over" && whos+=(baseline)
         "$mpv_over" || whos+=(mpv)
         [ "${#whos[@]}" -gt 0 ] || break
+        # Clips only for the counts tried: a busy machine stops early.
+        [ "${#inputs[@]}" -ge "$count" ] || make_tile_clips "capacity-$size" "$count" "$size" "$rate" "$seconds"
         for who in "${whos[@]}"; do
             before=$(load)
             gui=-
