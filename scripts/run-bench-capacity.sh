@@ -140,7 +140,7 @@ within_limit() {
 : >"$results.txt"
 echo "size,count,who,dropped_percent,gui_ms_per_picture,load_before" >"$results.csv"
 report "Capacity: ${seconds} s of ${rate} fps per input, at most ${drop_limit}% dropped; one Xvfb (1920x1200) with Mesa llvmpipe"
-report "machine: $(nproc) cores; player $(git -C "$root" rev-parse --short HEAD)${BASELINE_PLAYER:+, baseline $BASELINE_PLAYER}; $(mpv --version | head -1 | cut -d' ' -f1-2); LP_NUM_THREADS=${LP_NUM_THREADS:-unset}"
+report "machine: $(nproc) cores; player ${PLAYER:-built from $(git -C "$root" rev-parse --short HEAD)}${BASELINE_PLAYER:+, baseline $BASELINE_PLAYER}; $(mpv --version | head -1 | cut -d' ' -f1-2); LP_NUM_THREADS=${LP_NUM_THREADS:-unset}"
 
 for size in "${sizes[@]}"; do
     report ""
