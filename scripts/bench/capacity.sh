@@ -11,43 +11,28 @@
 # count, for the GUI thread's work per picture before and after. A benchmark,
 # not a test.
 #
-#   scripts/run-bench-capacity.sh
+#   scripts/bench.sh capacity
 #
-# Environment: BUILD_DIR (default build-bench-capacity, a Release build made
-# first), or PLAYER (a player built already, run as it is; BUILD_DIR is then
-# not built),
-# BENCH_SECONDS (clip length, default 30), BENCH_COUNTS (the counts tried,
-# default "8 16 24 32 40 48 64"), BENCH_SIZES (default "640x360 1280x720"),
-# BASELINE_PLAYER (none by default), BENCH_RESULTS (default
-# bench/results/capacity, which gets .txt and .csv).
+# Environment: PLAYER (a player built already, run instead of the one in the
+# benchmark build), BENCH_SECONDS (clip length, default 30), BENCH_COUNTS
+# (the counts tried, default "8 16 24 32 40 48 64"), BENCH_SIZES (default
+# "640x360 1280x720"), BASELINE_PLAYER (none by default). Writes
+# bench/results/capacity.{txt,csv}.
 set -euo pipefail
+# shellcheck source=scripts/bench-helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../bench-helpers.sh"
+# shellcheck source=scripts/bench-picture-quality.sh
+source "$root/scripts/bench-picture-quality.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench-capacity}"
-results="${BENCH_RESULTS:-$root/bench/results/capacity}"
+report_file="$results/capacity.txt"
+csv="$results/capacity.csv"
 seconds="${BENCH_SECONDS:-30}"
 read -r -a counts <<<"${BENCH_COUNTS:-8 16 24 32 40 48 64}"
 read -r -a sizes <<<"${BENCH_SIZES:-640x360 1280x720}"
 rate=25
 # At most this share of pictures dropped, in percent.
 drop_limit=1
-
-if [ -z "${BENCH_CAPACITY_IN_XVFB:-}" ]; then
-    if [ -z "${PLAYER:-}" ]; then
-        cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DOPENGLWIDGET_BUILD_TESTS=OFF >/dev/null
-        cmake --build "$build_dir" --target openglwidget_player
-    fi
-    exec xvfb-run -a -s "-screen 0 1920x1200x24" env BENCH_CAPACITY_IN_XVFB=1 "$0" "$@"
-fi
-
-player="${PLAYER:-$build_dir/examples/player/openglwidget_player}"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-# shellcheck source=scripts/bench-picture-quality.sh
-source "$root/scripts/bench-picture-quality.sh"
-# shellcheck source=scripts/bench-helpers.sh
-source "$root/scripts/bench-helpers.sh"
+player="${PLAYER:-$build/examples/player/openglwidget_player}"
 
 # mpv prints its dropped frames when the clip ends, and quits.
 cat >"$scratch/report.lua" <<'LUA'
@@ -137,10 +122,11 @@ within_limit() {
     [ "$(echo "$1 <= $drop_limit" | bc -l)" = 1 ]
 }
 
-: >"$results.txt"
-echo "size,count,who,dropped_percent,gui_ms_per_picture,load_before" >"$results.csv"
+: >"$report_file"
+echo "size,count,who,dropped_percent,gui_ms_per_picture,load_before" >"$csv"
 report "Capacity: ${seconds} s of ${rate} fps per input, at most ${drop_limit}% dropped; one Xvfb (1920x1200) with Mesa llvmpipe"
-report "machine: $(nproc) cores; player ${PLAYER:-built from $(git -C "$root" rev-parse --short HEAD)}${BASELINE_PLAYER:+, baseline $BASELINE_PLAYER}; $(mpv --version | head -1 | cut -d' ' -f1-2); LP_NUM_THREADS=${LP_NUM_THREADS:-unset}"
+report "$(machine_line)"
+report "player ${PLAYER:-of the benchmark build}${BASELINE_PLAYER:+, baseline $BASELINE_PLAYER}; $(mpv --version | head -1 | cut -d' ' -f1-2); LP_NUM_THREADS=${LP_NUM_THREADS:-unset}"
 
 for size in "${sizes[@]}"; do
     report ""
@@ -177,7 +163,7 @@ for size in "${sizes[@]}"; do
             esac
             [ "$gui" = - ] || gui=$(printf '%.3f' "$gui")
             report "$(printf '%-6s %-10s %10.2f %14s %14s %10s' "$count" "$who" "$percent" "$gui" "$before" "$(load)")"
-            echo "$size,$count,$who,$percent,$gui,$before" >>"$results.csv"
+            echo "$size,$count,$who,$percent,$gui,$before" >>"$csv"
         done
     done
     report "largest count at most ${drop_limit}% dropped: player $player_limit, mpv $mpv_limit${BASELINE_PLAYER:+, baseline $baseline_limit}"
@@ -188,9 +174,9 @@ for size in "${sizes[@]}"; do
         report "the player's GUI thread at $player_limit inputs (perf record -t, 4 s; share of its samples):"
         set +o pipefail
         perf report -q -i "$scratch/profile-$size.perf" --no-children --sort dso --stdio 2>/dev/null | grep -v '^$' \
-            | grep '%' | head -8 | sed 's/^/    /' | tee -a "$results.txt"
+            | grep '%' | head -8 | sed 's/^/    /' | tee -a "$report_file"
         perf report -q -i "$scratch/profile-$size.perf" --no-children --sort dso,symbol --stdio 2>/dev/null \
-            | grep '%' | head -15 | cut -c1-120 | sed 's/ *$//; s/^/    /' | tee -a "$results.txt"
+            | grep '%' | head -15 | cut -c1-120 | sed 's/ *$//; s/^/    /' | tee -a "$report_file"
         set -o pipefail
     fi
 done

@@ -6,46 +6,40 @@
 # servers (the tests' GStreamer camera), one per tile, started one after the
 # other so that their phases differ. A benchmark, not a test.
 #
-#   BUILD_DIR=build BASELINE_PLAYER=/path/to/openglwidget_player scripts/run-bench-live-wall.sh
+#   scripts/bench.sh live-wall
 #
-# Environment: BUILD_DIR (default build-bench-capacity), BENCH_TILES (default
-# 9), BENCH_SECONDS (each run, default 15), BENCH_ROUNDS (default 2),
-# BENCH_RESULTS (default bench/results/live-wall, which gets .txt).
+# Environment: PLAYER (a player built already, run instead of the one in the
+# benchmark build), BASELINE_PLAYER (none by default), BENCH_TILES (default
+# 9), BENCH_SECONDS (each run, default 15), BENCH_ROUNDS (default 2). Writes
+# bench/results/live-wall.txt.
 set -euo pipefail
+# shellcheck source=scripts/bench-helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../bench-helpers.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench-capacity}"
-results="${BENCH_RESULTS:-$root/bench/results/live-wall}"
+report_file="$results/live-wall.txt"
 tiles="${BENCH_TILES:-9}"
 seconds="${BENCH_SECONDS:-15}"
 rounds="${BENCH_ROUNDS:-2}"
+player="${PLAYER:-$build/examples/player/openglwidget_player}"
 
-if [ -z "${BENCH_LIVE_IN_XVFB:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1200x24" env BENCH_LIVE_IN_XVFB=1 "$0" "$@"
-fi
-
-scratch="$(mktemp -d)"
-cameras=()
-trap 'kill "${cameras[@]}" 2>/dev/null; rm -rf "$scratch"' EXIT
-# shellcheck source=scripts/bench-helpers.sh
-source "$root/scripts/bench-helpers.sh"
 inputs=()
 for i in $(seq 1 "$tiles"); do
     /usr/bin/python3 "$root/tests/player/rtsp_camera.py" --size 640x360 --rate 25 >"$scratch/camera-$i.url" &
-    cameras+=($!)
+    at_exit "kill $!"
     while [ ! -s "$scratch/camera-$i.url" ]; do sleep 0.2; done
     inputs+=("$(head -1 "$scratch/camera-$i.url")")
 done
 
-: >"$results.txt"
+: >"$report_file"
 report "Live wall: $tiles RTSP cameras of 640x360@25 on 127.0.0.1, ${seconds} s a run, $rounds rounds; one Xvfb with llvmpipe"
-report "player $(git -C "$root" rev-parse --short HEAD)${BASELINE_PLAYER:+, baseline $BASELINE_PLAYER}"
+report "$(machine_line)"
+report "player ${PLAYER:-of the benchmark build}${BASELINE_PLAYER:+, baseline $BASELINE_PLAYER}"
 report "$(printf '%-10s %6s %12s %14s %12s %8s' who round flushes/s latency_ms dropped_% load)"
 whos=(player)
 [ -n "${BASELINE_PLAYER:-}" ] && whos=(baseline player)
 for round in $(seq 1 "$rounds"); do
     for who in "${whos[@]}"; do
-        binary="$build_dir/examples/player/openglwidget_player"
+        binary=$player
         [ "$who" = baseline ] && binary=$BASELINE_PLAYER
         before=$(load)
         "$binary" "${inputs[@]}" --quit-after "$seconds" --stats >"$scratch/$who.out" 2>"$scratch/$who.err"
