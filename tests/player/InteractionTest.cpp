@@ -60,7 +60,7 @@ TEST(HiddenWindowTest, PlaybackKeepsTheClockWhileTheWindowIsUnmapped)
 struct ShownSizeCase
 {
     const char* name;
-    QStringList keys; // pressed after a second of playback
+    QStringList keys; // pressed 2 s apart, from 2 s after the window appears
     const char* pushed;
 };
 
@@ -69,15 +69,17 @@ class ShownSizeTest : public testing::TestWithParam<ShownSizeCase>
 };
 
 // The 1080p test pattern in a 960x540 video area comes at the area's size;
-// full screen (the f key), at its own.
+// full screen (the f key), at its own. The first picture comes whole, before
+// the window has taken its size, so the run lasts long enough on a loaded
+// machine for many more to follow each key.
 TEST_P(ShownSizeTest, TheSingleWindowPushesPicturesAtTheSizeTheyAreShown)
 {
     QList<UserAction> actions;
     for (const QString& key : GetParam().keys)
-        actions.append({1000, keys(key)});
+        actions.append({2000, keys(key)});
     const InteractiveRun run =
         runPlayerWith({QStringLiteral("--size"), QStringLiteral("1920x1080"), QStringLiteral("--video-size"),
-                       QStringLiteral("960x540"), QStringLiteral("--quit-after"), QStringLiteral("3"),
+                       QStringLiteral("960x540"), QStringLiteral("--quit-after"), QStringLiteral("7"),
                        QStringLiteral("--stats")},
                       actions);
     ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
