@@ -23,6 +23,8 @@ benchmarks=(
     "playback|openglwidget_player playback_floor playback_allocations|1920x1200x24|the demo player against mpv (default and filtered downscale) and Qt's floor, 540p60 to 4K30, with each one's aliasing"
     "wall|openglwidget_player wall_floor|1920x1200x24|the player as a wall of 16 x 360p25 and 16 x 1080p25 against as many mpv processes and Qt's floor"
     "wall-labels|openglwidget_player|1920x1200x24|the wall's CPU with tile names shown against without, in turns"
+    "capacity|openglwidget_player|1920x1200x24|the most 360p25 and 720p25 inputs the player shows as one wall with at most 1% dropped, against as many mpv processes, with the GUI thread's CPU per picture"
+    "live-wall|openglwidget_player|1920x1200x24|a wall of loopback RTSP cameras: compositions per second, latency and drops, beside an older build"
     "in-sight|player_in_sight|-|a live tile's CPU out of sight against in sight, and its time back to a picture"
     "python|openglwidget_player openglwidget_python python_refresh_cpp|1920x1200x24|the Python package's refresh_yuv420 against the C++ call in one process, and its player against the demo player"
 )

@@ -247,6 +247,23 @@ TEST_P(BufferOwnershipTest, HeldFramesStayIntactAndReleasedBuffersAreReused)
     EXPECT_TRUE(contents(held) == heldContents) << "a held frame was written into";
 }
 
+// Scaled down to fit an odd size, on every route, turned or not: the planes
+// are laid out for the smaller size, and the picture is still the clip's.
+TEST_P(BufferOwnershipTest, PicturesScaledDownKeepTheirLayoutAndColours)
+{
+    const OwnershipCase& source = GetParam();
+    const QSize shown(37, 25);
+    FrameConverter converter;
+    ConvertedFrame frame;
+    ASSERT_TRUE(converter.convert(m_clip.picture(), source.choice, frame, source.clockwiseRotation, shown))
+        << converter.errorString().toStdString();
+    EXPECT_EQ(checkLayout(frame, shown), QString());
+    const QImage upright = m_clip.reference().transformed(QTransform().rotate(source.clockwiseRotation));
+    EXPECT_EQ(compareWithReference(frame, upright.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                   colourTolerance),
+              QString());
+}
+
 const OwnershipCase ownershipCases[] = {
     {"YuvCopy", "bt601", "pc", PathChoice::Auto, 0},
     {"YuvRange", "bt601", "tv", PathChoice::Auto, 0},

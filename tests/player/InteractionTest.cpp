@@ -57,6 +57,45 @@ TEST(HiddenWindowTest, PlaybackKeepsTheClockWhileTheWindowIsUnmapped)
     EXPECT_LT(run.millisecondsShown, 12000);
 }
 
+struct ShownSizeCase
+{
+    const char* name;
+    QStringList keys; // pressed 2 s apart, from 2 s after the window appears
+    const char* pushed;
+};
+
+class ShownSizeTest : public testing::TestWithParam<ShownSizeCase>
+{
+};
+
+// The 1080p test pattern in a 960x540 video area comes at the area's size;
+// full screen (the f key), at its own. The first picture comes whole, before
+// the window has taken its size, so the run lasts long enough on a loaded
+// machine for many more to follow each key.
+TEST_P(ShownSizeTest, TheSingleWindowPushesPicturesAtTheSizeTheyAreShown)
+{
+    QList<UserAction> actions;
+    for (const QString& key : GetParam().keys)
+        actions.append({2000, keys(key)});
+    const InteractiveRun run =
+        runPlayerWith({QStringLiteral("--size"), QStringLiteral("1920x1080"), QStringLiteral("--video-size"),
+                       QStringLiteral("960x540"), QStringLiteral("--quit-after"), QStringLiteral("7"),
+                       QStringLiteral("--stats")},
+                      actions);
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
+    const QString& stats = run.result.standardOutput;
+    EXPECT_TRUE(stats.contains(QStringLiteral("size=1920x1080 pushed=%1 ").arg(QLatin1String(GetParam().pushed))))
+        << stats.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, ShownSizeTest,
+                         testing::Values(ShownSizeCase{"Windowed", {}, "960x540"},
+                                         ShownSizeCase{"FullScreen", {QStringLiteral("f")}, "1920x1080"},
+                                         ShownSizeCase{"FullScreenAndBack",
+                                                       {QStringLiteral("f"), QStringLiteral("f")}, "960x540"}),
+                         [](const testing::TestParamInfo<ShownSizeCase>& info) { return std::string(info.param.name); });
+
 class PauseTest : public testing::TestWithParam<const char*>
 {
 };

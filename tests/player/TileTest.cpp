@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -23,6 +24,8 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -38,24 +41,26 @@ struct LifetimeProbe
     std::atomic<int> reads{0};
 };
 
-// An endless tiny grey picture every `milliseconds` (by default every few),
-// live or not, that notes any read during or after its destruction.
+// An endless grey picture (tiny by default) every `milliseconds` (by default
+// every few), live or not, that notes any read during or after its destruction.
 class ProbedSource : public FrameSource
 {
 public:
-    explicit ProbedSource(std::shared_ptr<LifetimeProbe> probe, int milliseconds = 2, bool live = false)
+    explicit ProbedSource(std::shared_ptr<LifetimeProbe> probe, int milliseconds = 2, bool live = false,
+                          QSize size = {16, 16})
         : m_probe(std::move(probe))
         , m_picture(av_frame_alloc())
         , m_milliseconds(milliseconds)
         , m_live(live)
     {
         m_picture->format = AV_PIX_FMT_YUV420P;
-        m_picture->width = 16;
-        m_picture->height = 16;
+        m_picture->width = size.width();
+        m_picture->height = size.height();
         av_frame_get_buffer(m_picture.get(), 0);
         av_frame_make_writable(m_picture.get());
         for (int plane = 0; plane < 3; ++plane)
-            memset(m_picture->data[plane], 128, size_t(m_picture->linesize[plane]) * (plane == 0 ? 16 : 8));
+            memset(m_picture->data[plane], 128,
+                   size_t(m_picture->linesize[plane]) * size_t(plane == 0 ? size.height() : (size.height() + 1) / 2));
     }
     ~ProbedSource() override
     {
@@ -289,6 +294,131 @@ TEST(WallWindowTest, OnlyTheTileOfThePageShownPushesItsPictures)
     QTest::keyClick(&window, Qt::Key_PageUp);
     EXPECT_EQ(window.page(), 2);
     ASSERT_TRUE(waitForFramesShown(*wall[2], 5));
+}
+
+// Eight live sources at 25 fps, each at a phase of its own: the window is
+// composed once per tick of the wall (25 a second), not once per picture,
+// and the pictures still go up at their rate.
+TEST(LiveWallTest, ComposesAtMostOncePerTick)
+{
+    constexpr int frameMilliseconds = 40;
+    constexpr int tileCount = 8;
+    PresentScheduler scheduler(true);
+    const PlaybackSettings options;
+    std::vector<std::unique_ptr<Tile>> tiles;
+    std::vector<Tile*> wall;
+    for (int i = 0; i < tileCount; ++i) {
+        tiles.push_back(std::make_unique<Tile>(
+            std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), frameMilliseconds, true),
+            QStringLiteral("camera"), options, scheduler));
+        wall.push_back(tiles.back().get());
+    }
+    WallWindow window(wall, QSize(640, 360));
+    scheduler.watchCompositions(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (Tile* tile : wall) {
+        tile->start();
+        // Phases apart.
+        QTest::qWait(frameMilliseconds / tileCount);
+    }
+    for (Tile* tile : wall)
+        ASSERT_TRUE(waitForFramesShown(*tile, 10));
+    const qint64 flushesBefore = window.flushCount();
+    qint64 framesBefore = 0;
+    for (Tile* tile : wall)
+        framesBefore += tile->controller().stats().wholeRun().frames;
+    QElapsedTimer clock;
+    clock.start();
+    for (Tile* tile : wall)
+        ASSERT_TRUE(waitForFramesShown(*tile, int(tile->controller().stats().wholeRun().frames) + 50));
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    qint64 frames = -framesBefore;
+    for (Tile* tile : wall)
+        frames += tile->controller().stats().wholeRun().frames;
+    const double compositionsPerSecond = double(window.flushCount() - flushesBefore) / seconds;
+    const double tickRate = 1000.0 / frameMilliseconds;
+    EXPECT_LE(compositionsPerSecond, tickRate * 1.1) << frames << " pictures in " << seconds << " s";
+    // Composing less must not mean showing less: each tile keeps near its rate on a loaded machine.
+    EXPECT_GE(double(frames) / seconds / tileCount, tickRate * 0.5) << compositionsPerSecond << " compositions/s";
+}
+
+// The size a tile's widget covers on screen, in device pixels.
+QSize areaOf(const Tile& tile)
+{
+    const QOpenGLWidget* video = tile.video();
+    return QSize(int(std::ceil(video->width() * video->devicePixelRatioF())),
+                 int(std::ceil(video->height() * video->devicePixelRatioF())));
+}
+
+::testing::AssertionResult pushesAt(const Tile& tile, const std::function<QSize()>& size)
+{
+    if (QTest::qWaitFor([&] { return tile.controller().pushedSize() == size(); }, 20000))
+        return ::testing::AssertionSuccess();
+    const QSize pushed = tile.controller().pushedSize();
+    return ::testing::AssertionFailure() << "pushed " << pushed.width() << "x" << pushed.height() << ", meant "
+                                         << size().width() << "x" << size().height();
+}
+
+// A wall of four 1080p inputs: each tile gets its pictures at its widget's
+// size, and again after the window is resized; shown alone a tile gets them
+// at their own size, and back on the wall at its cell's again; a wall full
+// screen goes on following its cells.
+TEST(ShownSizeTest, ATilesPicturesFollowItsArea)
+{
+    const QSize full(1920, 1080);
+    PresentScheduler scheduler(true);
+    std::vector<std::unique_ptr<Tile>> tiles;
+    std::vector<Tile*> wall;
+    for (int i = 0; i < 4; ++i) {
+        tiles.push_back(std::make_unique<Tile>(
+            std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), 20, false, full),
+            QStringLiteral("probe"), unpacedSettings(), scheduler));
+        wall.push_back(tiles.back().get());
+    }
+    WallWindow window(wall, QSize(640, 360));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (Tile* tile : wall)
+        tile->start();
+    const Tile& first = *wall[0];
+    const auto area = [&] { return areaOf(first); };
+    ASSERT_TRUE(pushesAt(first, area));
+    EXPECT_LT(first.controller().pushedSize().width(), 400);
+    EXPECT_EQ(first.controller().frameSize(), full);
+    EXPECT_TRUE(pushesAt(*wall[3], [&] { return areaOf(*wall[3]); }));
+
+    const QSize before = area();
+    window.resize(window.width() * 3 / 2, window.height() * 3 / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area() != before; }, 20000));
+    EXPECT_TRUE(pushesAt(first, area));
+
+    window.toggleAlone(0);
+    EXPECT_TRUE(pushesAt(first, [&] { return full; }));
+    window.toggleAlone(0);
+    EXPECT_TRUE(pushesAt(first, area));
+
+    // Xvfb has no window manager to make the window as large as the screen; the state changes all the same.
+    window.showFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isFullScreen(); }, 20000));
+    QTest::qWait(200);
+    EXPECT_TRUE(pushesAt(first, area));
+}
+
+TEST(ShownSizeTest, FullSizeKeepsEveryPictureWhole)
+{
+    const QSize full(1920, 1080);
+    PresentScheduler scheduler(true);
+    PlaybackSettings options = unpacedSettings();
+    options.fullSize = true;
+    Tile tile(std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), 20, false, full),
+              QStringLiteral("probe"), options, scheduler);
+    WallWindow window({&tile}, QSize(320, 180));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    tile.start();
+    ASSERT_TRUE(waitForFramesShown(tile, 3));
+    EXPECT_EQ(tile.controller().pushedSize(), full);
 }
 
 } // namespace

@@ -19,7 +19,8 @@ PlayerMode::PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& opt
     : m_options(options)
     , m_scheduler(aligned)
 {
-    const PlaybackSettings settings{options.path, options.loop, options.paced, options.frameLimit, threads};
+    const PlaybackSettings settings{options.path, options.loop, options.paced, options.frameLimit, options.fullSize,
+                                    threads};
     for (PlayerInput& input : inputs) {
         m_tiles.push_back(std::make_unique<Tile>(std::move(input.source), input.name, settings, m_scheduler, input.input));
         m_tiles.back()->setNameShown(options.labels);
@@ -36,6 +37,7 @@ int PlayerMode::run()
     QObject::connect(&window(), &VideoWindow::snapshotRequested, &window(), [this] { writeSnapshot(selectedTile()); });
     QObject::connect(&window(), &VideoWindow::labelsToggleRequested, &window(), [this] { toggleNames(); });
     updateStatus();
+    m_scheduler.watchCompositions(&window());
     m_secondTimer.start(1000);
     window().show();
     m_clock.start();

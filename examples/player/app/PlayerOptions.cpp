@@ -39,6 +39,9 @@ const QCommandLineOption statsEveryOption(QStringLiteral("stats-every"),
 const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
                                        QStringLiteral("Ignore timestamps: show every frame as fast as it can be "
                                                       "shown (for measuring)."));
+const QCommandLineOption fullSizeOption(QStringLiteral("full-size"),
+                                        QStringLiteral("Push every picture at its decoded size (by default one larger "
+                                                       "than its tile or video area is scaled down to it first)."));
 const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
@@ -70,7 +73,7 @@ const QList<QCommandLineOption>& allOptions()
 {
     static const QList<QCommandLineOption> options{helpOption,  pathOption,       loopOption,
                                                    framesOption, quitAfterOption,  screenshotOption,
-                                                   statsOption, statsEveryOption, unpacedOption,
+                                                   statsOption, statsEveryOption, unpacedOption, fullSizeOption,
                                                    sizeOption,  gridOption,       cycleOption,
                                                    labelsOption, rtspTransportOption, demuxerOption, videoSizeOption};
     return options;
@@ -142,6 +145,7 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
     options.paced = !parser.isSet(unpacedOption);
     options.printStats = parser.isSet(statsOption);
     options.labels = parser.isSet(labelsOption);
+    options.fullSize = parser.isSet(fullSizeOption);
     options.screenshot = fromArgumentText(parser.value(screenshotOption));
 
     if (parser.isSet(pathOption) && !parsePath(parser.value(pathOption), options.path))

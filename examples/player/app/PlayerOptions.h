@@ -32,6 +32,7 @@ struct PlayerOptions
     QSize grid;
     double cycleSeconds = 0.0; // turn a wall's pages by themselves this often; 0: never
     bool labels = false;       // each tile's name in its corner
+    bool fullSize = false;     // pictures pushed at their decoded size, never scaled down to their area
 };
 
 struct ParsedOptions

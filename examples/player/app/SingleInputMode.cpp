@@ -33,9 +33,14 @@ SingleInputMode::SingleInputMode(PlayerInput input, const PlayerOptions& options
     QObject::connect(window, &VideoWindow::stepRequested, controller, &PlaybackController::stepFrame);
     QObject::connect(window, &VideoWindow::seekRequested, controller, &PlaybackController::seekBy);
     QObject::connect(controller, &PlaybackController::pausedChanged, window, &VideoWindow::setPaused);
-    QObject::connect(controller, &PlaybackController::aspectRatioChanged, window, [window, controller](double ratio) {
-        window->fitFirstPicture(controller->frameSize(), ratio);
-    });
+    // Until the window has taken the first picture's size, its video area says nothing of the pictures'.
+    tile->setFullSizePictures(true);
+    QObject::connect(controller, &PlaybackController::aspectRatioChanged, window,
+                     [window, controller, tile](double ratio) {
+                         window->fitFirstPicture(controller->frameSize(), ratio);
+                         tile->setFullSizePictures(window->isFullScreen());
+                     });
+    QObject::connect(window, &VideoWindow::fullScreenChanged, tile, &Tile::setFullSizePictures);
     QObject::connect(tile, &Tile::finished, window, [this](const QString& error) {
         if (!error.isEmpty()) {
             QApplication::exit(reportError(error, playbackError));

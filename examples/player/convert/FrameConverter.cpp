@@ -26,7 +26,8 @@ FrameConverter::FrameConverter(ThreadBudget threads, int scalerThreads)
 {
 }
 
-bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out, int clockwiseRotation)
+bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out, int clockwiseRotation,
+                             QSize shownLimit)
 {
     m_error.clear();
     // Let go of out's former buffers first, so that they can be reused at once
@@ -37,10 +38,18 @@ bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedF
     if (tooSmallForYuv)
         noteTooSmallForYuv(frame);
 
+    const QSize size(frame.width, frame.height);
+    const QSize target = MipDownscaler::shrunkSize(size, clockwiseRotation % 180 != 0 ? shownLimit.transposed() : shownLimit);
+    out.path = pushPathOf(route);
+    out.route = routeName(route);
     bool converted = false;
     switch (route) {
     case ConversionRoute::YuvCopy:
-        copyYuv420(frame, out);
+        // Scaled straight from the decoder's planes: a full-size copy would only be read once more.
+        if (target != size)
+            m_downscaler.scaleYuv420(frame.data, frame.linesize, size, target, m_pool, out.yuv);
+        else
+            copyYuv420(frame, out);
         converted = true;
         break;
     case ConversionRoute::YuvRange:
@@ -57,8 +66,8 @@ bool FrameConverter::convert(const AVFrame& frame, PathChoice choice, ConvertedF
     }
     if (!converted)
         return false;
-    out.path = pushPathOf(route);
-    out.route = routeName(route);
+    if (!m_downscaler.scale(out, target, m_pool))
+        return fail(QStringLiteral("cannot lay out a %1x%2 picture").arg(target.width()).arg(target.height()));
     if (!rotateClockwise(out, clockwiseRotation, m_pool))
         return fail(QStringLiteral("cannot turn a %1x%2 picture by %3 degrees")
                         .arg(frame.width)

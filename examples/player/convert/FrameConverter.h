@@ -6,6 +6,7 @@
 #include "convert/BufferPool.h"
 #include "convert/ConversionRoute.h"
 #include "convert/ConvertedFrame.h"
+#include "convert/MipDownscaler.h"
 #include "convert/PushPath.h"
 #include "convert/Scaler.h"
 
@@ -30,10 +31,12 @@ public:
     // As many bands as `threads` gives a picture of the frame's size.
     explicit FrameConverter(ThreadBudget threads, int scalerThreads = 4);
 
-    // Converts `frame` and turns it clockwise by `clockwiseRotation` degrees
-    // (0, 90, 180 or 270). False when the picture cannot be converted;
-    // errorString() says why.
-    bool convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out, int clockwiseRotation = 0);
+    // Converts `frame`, scales it down (MipDownscaler) to fit `shownLimit` (upright,
+    // in pixels; invalid: kept at its size) and turns it clockwise by
+    // `clockwiseRotation` degrees (0, 90, 180 or 270). False when the picture
+    // cannot be converted; errorString() says why.
+    bool convert(const AVFrame& frame, PathChoice choice, ConvertedFrame& out, int clockwiseRotation = 0,
+                 QSize shownLimit = {});
     QString errorString() const { return m_error; }
 
 private:
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<Bt601Transform> m_transform;
     AVColorSpace m_transformColorspace = AVCOL_SPC_NB;
     bool m_transformFullRange = false;
+    MipDownscaler m_downscaler;
     Scaler m_yuvScaler;
     Scaler m_rgbaScaler;
     QByteArray m_yuvScratch; // swscale's padded output before repacking; never handed out

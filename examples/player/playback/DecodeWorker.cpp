@@ -17,6 +17,12 @@ double displayAspectRatio(const SourceFrame& source)
     return source.clockwiseRotation % 180 == 0 ? upright : 1.0 / upright;
 }
 
+QSize uprightSize(const SourceFrame& source)
+{
+    const QSize size(source.picture->width, source.picture->height);
+    return source.clockwiseRotation % 180 == 0 ? size : size.transposed();
+}
+
 } // namespace
 
 DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlaybackSettings& settings)
@@ -43,6 +49,17 @@ void DecodeWorker::start()
 void DecodeWorker::setPathChoice(PathChoice choice)
 {
     m_pathChoice.store(choice);
+}
+
+void DecodeWorker::setShownLimit(QSize limit)
+{
+    m_shownLimit.store(limit.isValid() ? qint64(limit.width()) << 32 | qint64(limit.height()) : -1);
+}
+
+QSize DecodeWorker::shownLimit() const
+{
+    const qint64 packed = m_shownLimit.load();
+    return packed < 0 ? QSize() : QSize(int(packed >> 32), int(packed & 0xffffffff));
 }
 
 void DecodeWorker::run()
@@ -92,7 +109,8 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
 {
     QElapsedTimer timer;
     timer.start();
-    if (!m_converter.convert(*source.picture, m_pathChoice.load(), frame.picture, source.clockwiseRotation)) {
+    if (!m_converter.convert(*source.picture, m_pathChoice.load(), frame.picture, source.clockwiseRotation,
+                             shownLimit())) {
         error = m_converter.errorString();
         return false;
     }
@@ -100,6 +118,7 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
     frame.presentationSeconds = source.presentationSeconds;
     frame.durationSeconds = source.durationSeconds;
     frame.displayAspectRatio = displayAspectRatio(source);
+    frame.uprightSize = uprightSize(source);
     frame.sentNanoseconds = source.sentNanoseconds;
     return true;
 }

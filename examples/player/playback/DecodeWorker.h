@@ -5,6 +5,8 @@
 #include "playback/PlaybackSettings.h"
 #include "source/FrameSource.h"
 
+#include <QSize>
+
 #include <atomic>
 #include <thread>
 
@@ -22,15 +24,22 @@ public:
     void start();
     // Read for every picture, so a key press takes effect at the next one.
     void setPathChoice(PathChoice choice);
+    // The largest picture worth making, upright, in pixels: larger ones are
+    // scaled down to it. Invalid: every picture at its own size. Read for
+    // every picture, as the path is.
+    void setShownLimit(QSize limit);
 
 private:
     void run();
+    QSize shownLimit() const;
     bool produce(const SourceFrame& source, TimedFrame& frame, QString& error);
 
     FrameSource& m_source;
     FrameMailbox& m_mailbox;
     FrameConverter m_converter;
     std::atomic<PathChoice> m_pathChoice;
+    // Width in the high half, height in the low; -1 for none.
+    std::atomic<qint64> m_shownLimit{-1};
     bool m_loop;
     std::thread m_thread;
 };

@@ -193,9 +193,18 @@ void PlaybackController::step()
                 reachEnd(error);
             return;
         }
-        if (!m_showNextAtOnce) {
+        // On a wall a live picture goes up at the next tick the window is composed at, whatever its
+        // timestamp: the camera sends in real time, and the tick takes up its jitter.
+        const bool liveOnTicks = m_pending->fromLiveSource && m_timer.isAligned();
+        if (m_showNextAtOnce || liveOnTicks) {
+            // A newer picture meanwhile follows it at the tick after, rather than in its place.
+            if (m_pending->fromLiveSource && !m_timer.isDue(0.0, m_pending->durationSeconds)) {
+                m_timer.start(0.0, m_pending->durationSeconds);
+                return;
+            }
+        } else {
             const double wait = m_pacer.millisecondsUntilDue();
-            if (!m_timer.isDue(wait)) {
+            if (!m_timer.isDue(wait, m_pending->durationSeconds)) {
                 if (isBehindNewerLivePicture()) {
                     // No backlog on a live source: the newest picture goes up now, and the clock follows it.
                     dropPending();
@@ -211,7 +220,7 @@ void PlaybackController::step()
                 continue;
             }
         }
-        present(std::exchange(m_showNextAtOnce, false));
+        present(std::exchange(m_showNextAtOnce, false) || liveOnTicks);
         if (m_state != State::Playing)
             return;
     }
@@ -319,7 +328,8 @@ void PlaybackController::push(TimedFrame& frame)
 
     m_shown.path = picture.path;
     m_shown.route = picture.route;
-    m_shown.size = picture.size();
+    m_shown.size = frame.uprightSize.isValid() ? frame.uprightSize : picture.size();
+    m_shown.pushedSize = picture.size();
     m_shown.live = frame.fromLiveSource;
     if (frame.displayAspectRatio != m_shown.aspectRatio) {
         m_shown.aspectRatio = frame.displayAspectRatio;

@@ -42,10 +42,12 @@ public:
     // shows at once, paused or not. Sources that cannot seek play on.
     void seekBy(double seconds);
 
-    // What the last shown picture took: its push path and conversion route, and its size.
+    // What the last shown picture took: its push path and conversion route,
+    // its size as decoded (upright), and the size it was pushed at.
     PushPath path() const { return m_shown.path; }
     QString route() const { return m_shown.route; }
     QSize frameSize() const { return m_shown.size; }
+    QSize pushedSize() const { return m_shown.pushedSize; }
     const PlaybackStats& stats() const { return m_stats; }
     // Pictures that were due while the widget was not on screen, and not pushed.
     int framesHidden() const { return m_framesHidden; }
@@ -82,6 +84,7 @@ private:
         PushPath path = PushPath::Yuv420;
         QString route;
         QSize size;
+        QSize pushedSize;
         double aspectRatio = 0.0;
         bool live = false;
     };

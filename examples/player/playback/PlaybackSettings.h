@@ -10,5 +10,6 @@ struct PlaybackSettings
     bool loop = false;
     bool paced = true;
     int frameLimit = 0; // 0: no limit
+    bool fullSize = false; // pictures pushed at their decoded size, never scaled down to their area
     ThreadBudget threads;
 };

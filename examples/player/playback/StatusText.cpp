@@ -18,9 +18,9 @@ QString routeText(const StatusFacts& facts)
 
 QString pushText(const StatusFacts& facts)
 {
-    return QStringLiteral("path=%1 route=\"%2\" size=%3")
+    return QStringLiteral("path=%1 route=\"%2\" size=%3 pushed=%4")
         .arg(facts.path == PushPath::Yuv420 ? QStringLiteral("yuv") : QStringLiteral("rgba"), routeText(facts),
-             sizeText(facts.frameSize));
+             sizeText(facts.frameSize), sizeText(facts.pushedSize));
 }
 
 QString timingText(const PlaybackStats::Figures& run)

@@ -15,7 +15,8 @@ struct StatusFacts
 {
     PushPath path = PushPath::Yuv420;
     QString route; // empty before the first picture
-    QSize frameSize;
+    QSize frameSize;  // as decoded, upright
+    QSize pushedSize; // as pushed into the widget: no larger than the tile's video area unless shown alone
     int decodeErrors = 0;
     int reconnects = 0;
     bool live = false; // a stream that plays in real time

@@ -2,6 +2,7 @@
 
 #include "convert/ConvertedFrame.h"
 
+#include <QSize>
 #include <QtGlobal>
 
 // A picture ready to push, with what the GUI side needs to show it on time
@@ -11,6 +12,7 @@ struct TimedFrame
     ConvertedFrame picture;
     double presentationSeconds = 0.0;
     double durationSeconds = 0.0;
+    QSize uprightSize;               // the decoded picture's, turned upright: `picture` may be smaller
     double displayAspectRatio = 1.0; // width over height as seen, rotation and sample aspect included
     qint64 convertNanoseconds = 0;   // conversion and rotation on the worker
     bool restartsClock = false;      // first picture of a pass (after a loop back to the start or a seek)

@@ -7,8 +7,10 @@
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <QOpenGLWidget>
+#include <QEvent>
 #include <QTimer>
 
+#include <cmath>
 #include <utility>
 
 Tile::Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlaybackSettings& settings,
@@ -22,10 +24,13 @@ Tile::Tile(std::unique_ptr<FrameSource> source, const QString& name, const Playb
     , m_overlays(std::make_unique<TileOverlays>(*m_view))
     , m_name(name)
     , m_input(input.isEmpty() ? name : input)
+    , m_fullSizeAlways(settings.fullSize)
 {
     m_view->setMinimumSize(160, 90);
     m_overlays->setName(name);
     m_sinceLastPicture.start();
+    // Until it is laid out, the widget's size says nothing: pictures come at their own size.
+    m_video->installEventFilter(this);
     // Pictures decoded before the widget can show them would only be dropped.
     connect(m_controller.get(), &PlaybackController::started, this, &Tile::startWorker);
     connect(m_controller.get(), &PlaybackController::aspectRatioChanged, m_view.data(),
@@ -61,6 +66,7 @@ StatusFacts Tile::facts() const
     facts.path = m_controller->path();
     facts.route = m_controller->route();
     facts.frameSize = m_controller->frameSize();
+    facts.pushedSize = m_controller->pushedSize();
     facts.decodeErrors = m_source->decodeErrorCount();
     facts.reconnects = m_source->reconnectCount();
     facts.live = m_source->isLive();
@@ -105,6 +111,32 @@ void Tile::setInSight(bool inSight)
     m_source->setInSight(inSight);
     // Out of sight it shows nothing, so it is not judged by what it did not show meanwhile.
     m_framesAtLastCheck = -1;
+}
+
+void Tile::setFullSizePictures(bool fullSize)
+{
+    m_fullSizePictures = fullSize;
+    updateShownLimit();
+}
+
+bool Tile::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_video && event->type() == QEvent::Resize)
+        updateShownLimit();
+    return QObject::eventFilter(watched, event);
+}
+
+// The worker takes the new size from its next picture; the widget stretches the last one meanwhile.
+void Tile::updateShownLimit()
+{
+    if (!m_worker || !m_video)
+        return;
+    if (m_fullSizeAlways || m_fullSizePictures) {
+        m_worker->setShownLimit({});
+        return;
+    }
+    const qreal ratio = m_video->devicePixelRatioF();
+    m_worker->setShownLimit(QSize(int(std::ceil(m_video->width() * ratio)), int(std::ceil(m_video->height() * ratio))));
 }
 
 void Tile::setNameShown(bool shown)

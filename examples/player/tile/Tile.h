@@ -65,6 +65,12 @@ public:
 
     bool hasFinished() const { return m_finished; }
 
+    // Shown alone or full screen, the tile's pictures come at their decoded
+    // size; otherwise those larger than its video area are scaled down to it
+    // on the worker (unless the player was told --full-size), and follow it
+    // when it is resized.
+    void setFullSizePictures(bool fullSize);
+
     void setNameShown(bool shown);
     bool isNameShown() const;
     void setHighlighted(bool highlighted);
@@ -77,8 +83,12 @@ Q_SIGNALS:
     // Playback stopped: at the end, after the frame limit, or with `error`.
     void finished(const QString& error);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void startWorker();
+    void updateShownLimit();
 
     std::unique_ptr<FrameSource> m_source;
     FrameMailbox m_mailbox;
@@ -95,4 +105,6 @@ private:
     bool m_inSight = true;
     bool m_workerStarted = false;
     bool m_finished = false;
+    bool m_fullSizeAlways;
+    bool m_fullSizePictures = false;
 };

@@ -153,6 +153,16 @@ void VideoWindow::perform(const KeyCommand& command)
     }
 }
 
+void VideoWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const bool wasFullScreen = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowFullScreen;
+        if (wasFullScreen != isFullScreen())
+            Q_EMIT fullScreenChanged(isFullScreen());
+    }
+    QWidget::changeEvent(event);
+}
+
 void VideoWindow::toggleFullScreen()
 {
     setWindowState(windowState() ^ Qt::WindowFullScreen);

@@ -39,6 +39,8 @@ Q_SIGNALS:
     void selectionMoveRequested(int columns, int rows);
     void selectedAloneRequested();
     void pageTurnRequested(int pages);
+    // The window went full screen or came back, by a key or by the window manager.
+    void fullScreenChanged(bool fullScreen);
 
 protected:
     VideoWindow(WindowKind kind, const QString& title, QWidget* parent);
@@ -52,6 +54,7 @@ protected:
     virtual QList<QOpenGLWidget*> videos() const = 0;
 
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void toggleFullScreen();
 
 private:

@@ -134,10 +134,13 @@ void WallWindow::toggleAlone(int index)
     m_singleLayout->addWidget(m_tiles[size_t(index)]->view());
     m_tiles[size_t(index)]->view()->show();
     m_pages->setCurrentWidget(m_single);
+    m_tiles[size_t(index)]->setFullSizePictures(true);
 }
 
 void WallWindow::showWall()
 {
+    if (m_alone >= 0)
+        m_tiles[size_t(m_alone)]->setFullSizePictures(false);
     m_alone = -1;
     showPage(m_page);
     m_pages->setCurrentWidget(m_gridArea);

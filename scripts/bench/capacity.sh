@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Capacity: the largest number of inputs the demo player shows as one wall
+# with at most 1% of their pictures dropped, against the largest number of mpv
+# processes (--vo=gpu --gpu-sw --hwdec=no, default settings, one window of a
+# tile's size each) that drop at most 1%, on the same machine in the same run,
+# at 640x360@25 and at 1280x720@25. The player and mpv alternate at each
+# count, so that the machine's load weighs on both alike. At each count the
+# player's GUI thread's CPU per picture is read from /proc while it plays,
+# and at the player's limit its GUI thread alone is profiled (perf record -t).
+# With BASELINE_PLAYER, that player (an older build) runs beside it at each
+# count, for the GUI thread's work per picture before and after. A benchmark,
+# not a test.
+#
+#   scripts/bench.sh capacity
+#
+# Environment: PLAYER (a player built already, run instead of the one in the
+# benchmark build), BENCH_SECONDS (clip length, default 30), BENCH_COUNTS
+# (the counts tried, default "8 16 24 32 40 48 64"), BENCH_SIZES (default
+# "640x360 1280x720"), BASELINE_PLAYER (none by default). Writes
+# bench/results/capacity.{txt,csv}.
+set -euo pipefail
+# shellcheck source=scripts/bench-helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../bench-helpers.sh"
+# shellcheck source=scripts/bench-picture-quality.sh
+source "$root/scripts/bench-picture-quality.sh"
+
+report_file="$results/capacity.txt"
+csv="$results/capacity.csv"
+seconds="${BENCH_SECONDS:-30}"
+read -r -a counts <<<"${BENCH_COUNTS:-8 16 24 32 40 48 64}"
+read -r -a sizes <<<"${BENCH_SIZES:-640x360 1280x720}"
+rate=25
+# At most this share of pictures dropped, in percent.
+drop_limit=1
+player="${PLAYER:-$build/examples/player/openglwidget_player}"
+
+# mpv prints its dropped frames when the clip ends, and quits.
+cat >"$scratch/report.lua" <<'LUA'
+mp.observe_property("eof-reached", "bool", function(_, ended)
+    if ended then
+        local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("decoder-frame-drop-count", 0)
+        io.stderr:write(string.format("BENCH dropped=%d\n", dropped))
+        mp.command("quit")
+    end
+end)
+LUA
+
+# CPU seconds (user + system) of thread $2 of process $1 so far; 0 once it is gone.
+thread_cpu() {
+    local ticks
+    ticks=$(awk '{ print $14 + $15 }' "/proc/$1/task/$2/stat" 2>/dev/null || echo 0)
+    echo "$ticks / $(getconf CLK_TCK)" | bc -l
+}
+
+# The pictures the wall has shown so far, from the last --stats-every total in $1 (0 before the first).
+shown_so_far() {
+    local total
+    total=$(grep '^total ' "$1" | tail -1 || true)
+    if [ -n "$total" ]; then stat_of frames "$total"; else echo 0; fi
+}
+
+# run_player NAME BINARY COUNT [PROFILE]: the wall of the first COUNT inputs;
+# sets player_drop_percent and gui_ms_per_picture (the GUI thread's CPU per
+# picture shown from second 3 to 3 s before the end), and with PROFILE
+# records the GUI thread for 4 s into $scratch/NAME.perf.
+run_player() {
+    local name=$1 binary=$2 count=$3 profile=${4:-}
+    local frames=$((rate * seconds)) out="$scratch/$name.out"
+    "$binary" "${inputs[@]:0:$count}" --frames "$frames" --stats --stats-every 1 >"$out" 2>"$scratch/$name.err" &
+    local pid=$!
+    sleep 3
+    local cpu_before shown_before
+    cpu_before=$(thread_cpu "$pid" "$pid")
+    shown_before=$(shown_so_far "$out")
+    local rest=$((seconds - 6))
+    if [ -n "$profile" ]; then
+        perf record -q -F 999 -t "$pid" -o "$scratch/$name.perf" -- sleep 4 >/dev/null 2>&1 || true
+        rest=$((rest - 4))
+    fi
+    sleep "$rest"
+    local cpu_after shown_after
+    cpu_after=$(thread_cpu "$pid" "$pid")
+    shown_after=$(shown_so_far "$out")
+    wait "$pid" || {
+        tail -5 "$scratch/$name.err" >&2
+        return 1
+    }
+    local total shown dropped
+    total=$(grep '^total ' "$out" | tail -1)
+    shown=$(stat_of frames "$total")
+    dropped=$(stat_of dropped "$total")
+    player_drop_percent=$(echo "100 * $dropped / ($shown + $dropped)" | bc -l)
+    gui_ms_per_picture=-
+    if [ "$shown_after" -gt "$shown_before" ]; then
+        gui_ms_per_picture=$(echo "1000 * ($cpu_after - $cpu_before) / ($shown_after - $shown_before)" | bc -l)
+    fi
+}
+
+# run_mpv COUNT: COUNT mpv processes, each in a window of a tile's size placed
+# as the tiles are; sets mpv_drop_percent.
+run_mpv() {
+    local count=$1 pids=() i columns=1
+    # ceil(sqrt(N)) columns, as the player's wall has them.
+    while [ $((columns * columns)) -lt "$count" ]; do columns=$((columns + 1)); done
+    local rows=$(((count + columns - 1) / columns))
+    local width=$((1920 / columns)) height=$((1080 / rows))
+    for i in $(seq 0 $((count - 1))); do
+        mpv "${mpv_common[@]}" --no-border \
+            --geometry="${width}x${height}+$(((i % columns) * width))+$(((i / columns) * height))" \
+            --script="$scratch/report.lua" "${inputs[$i]}" >"$scratch/mpv-$i.log" 2>&1 &
+        pids+=($!)
+    done
+    wait "${pids[@]}"
+    local dropped=0
+    for i in $(seq 0 $((count - 1))); do
+        dropped=$((dropped + $(grep -o 'BENCH dropped=[0-9]*' "$scratch/mpv-$i.log" | grep -o '[0-9]*$')))
+    done
+    mpv_drop_percent=$(echo "100 * $dropped / ($count * $rate * $seconds)" | bc -l)
+}
+
+within_limit() {
+    [ "$(echo "$1 <= $drop_limit" | bc -l)" = 1 ]
+}
+
+: >"$report_file"
+echo "size,count,who,dropped_percent,gui_ms_per_picture,load_before" >"$csv"
+report "Capacity: ${seconds} s of ${rate} fps per input, at most ${drop_limit}% dropped; one Xvfb (1920x1200) with Mesa llvmpipe"
+report "$(machine_line)"
+report "player ${PLAYER:-of the benchmark build}${BASELINE_PLAYER:+, baseline $BASELINE_PLAYER}; $(mpv --version | head -1 | cut -d' ' -f1-2); LP_NUM_THREADS=${LP_NUM_THREADS:-unset}"
+
+for size in "${sizes[@]}"; do
+    report ""
+    report "== $size@$rate: the counts $(printf '%s ' "${counts[@]}")"
+    report "$(printf '%-6s %-10s %10s %14s %14s %10s' count who dropped_% gui_ms/picture load_before load_after)"
+    player_limit=0 mpv_limit=0 baseline_limit=0 player_over=false mpv_over=false inputs=()
+    for count in "${counts[@]}"; do
+        whos=()
+        "$player_over" || whos+=(player)
+        [ -n "${BASELINE_PLAYER:-}" ] && ! "$player_over" && whos+=(baseline)
+        "$mpv_over" || whos+=(mpv)
+        [ "${#whos[@]}" -gt 0 ] || break
+        # Clips only for the counts tried: a busy machine stops early.
+        [ "${#inputs[@]}" -ge "$count" ] || make_tile_clips "capacity-$size" "$count" "$size" "$rate" "$seconds"
+        for who in "${whos[@]}"; do
+            before=$(load)
+            gui=-
+            case $who in
+            player)
+                run_player "player-$count" "$player" "$count"
+                percent=$player_drop_percent gui=$gui_ms_per_picture
+                if within_limit "$percent"; then player_limit=$count; else player_over=true; fi
+                ;;
+            baseline)
+                run_player "baseline-$count" "$BASELINE_PLAYER" "$count"
+                percent=$player_drop_percent gui=$gui_ms_per_picture
+                within_limit "$percent" && baseline_limit=$count
+                ;;
+            mpv)
+                run_mpv "$count"
+                percent=$mpv_drop_percent
+                if within_limit "$percent"; then mpv_limit=$count; else mpv_over=true; fi
+                ;;
+            esac
+            [ "$gui" = - ] || gui=$(printf '%.3f' "$gui")
+            report "$(printf '%-6s %-10s %10.2f %14s %14s %10s' "$count" "$who" "$percent" "$gui" "$before" "$(load)")"
+            echo "$size,$count,$who,$percent,$gui,$before" >>"$csv"
+        done
+    done
+    report "largest count at most ${drop_limit}% dropped: player $player_limit, mpv $mpv_limit${BASELINE_PLAYER:+, baseline $baseline_limit}"
+
+    # Where the GUI thread's time goes at the player's limit.
+    if [ "$player_limit" -gt 0 ]; then
+        run_player "profile-$size" "$player" "$player_limit" profile
+        report "the player's GUI thread at $player_limit inputs (perf record -t, 4 s; share of its samples):"
+        set +o pipefail
+        perf report -q -i "$scratch/profile-$size.perf" --no-children --sort dso --stdio 2>/dev/null | grep -v '^$' \
+            | grep '%' | head -8 | sed 's/^/    /' | tee -a "$report_file"
+        perf report -q -i "$scratch/profile-$size.perf" --no-children --sort dso,symbol --stdio 2>/dev/null \
+            | grep '%' | head -15 | cut -c1-120 | sed 's/ *$//; s/^/    /' | tee -a "$report_file"
+        set -o pipefail
+    fi
+done
+report ""
+report "dropped_%: pictures dropped of those due, all inputs together; gui_ms/picture: the player's GUI thread's CPU"
+report "(user + system, /proc) per picture shown, from second 3 to 3 s before the end; load: the 1-minute load average."
