@@ -1,10 +1,10 @@
 // Playlists of cameras and the FFmpeg options given with them: what each
 // entry opens, under which name and with which options, and which options
 // FFmpeg refuses before anything is opened.
-#include "DemuxerOptions.h"
-#include "InputList.h"
-#include "PlayerMessages.h"
-#include "Playlist.h"
+#include "inputs/DemuxerOptions.h"
+#include "inputs/InputList.h"
+#include "base/PlayerMessages.h"
+#include "inputs/Playlist.h"
 
 #include <gtest/gtest.h>
 
