@@ -82,8 +82,8 @@ void PlayerMode::writeSnapshot(int tile) const
     if (m_tiles.size() > 1)
         name += QStringLiteral("-tile%1").arg(tile + 1);
     const QString path = QDir::current().absoluteFilePath(name + QStringLiteral(".png"));
-    if (!screenshotOf(video, {video}).save(path, "PNG")) {
-        reportError(QStringLiteral("cannot write '%1'").arg(path), 0);
+    if (const QString error = writeScreenshot(video, {video}, path); !error.isEmpty()) {
+        reportError(error, 0);
         return;
     }
     std::printf("snapshot written to %s\n", qUtf8Printable(path));
@@ -93,9 +93,8 @@ void PlayerMode::writeSnapshot(int tile) const
 void PlayerMode::endRun(int exitCode)
 {
     if (!m_options.screenshot.isEmpty()) {
-        if (!window().saveScreenshot(m_options.screenshot)) {
-            QApplication::exit(
-                reportError(QStringLiteral("cannot write '%1'").arg(m_options.screenshot), playbackError));
+        if (const QString error = window().saveScreenshot(m_options.screenshot); !error.isEmpty()) {
+            QApplication::exit(reportError(error, playbackError));
             return;
         }
         std::fprintf(stderr, "screenshot written to %s\n", qUtf8Printable(m_options.screenshot));

@@ -54,7 +54,7 @@ std::unique_ptr<FrameSource> openInput(const InputEntry& input, ThreadBudget thr
     // A film without sound is not to be taken for a fault.
     if (file->hasSound())
         reportError(QStringLiteral("'%1' has sound; this player shows the pictures and plays no sound")
-                        .arg(InputList::displayName(input)),
+                        .arg(input.displayName()),
                     0);
     return file;
 }
@@ -97,7 +97,7 @@ int main(int argc, char* argv[])
         std::unique_ptr<FrameSource> source = openInput(input, threads, error);
         if (!source)
             return reportError(error, playbackError);
-        inputs.push_back({std::move(source), InputList::displayName(input), inputDisplayName(input.location)});
+        inputs.push_back({std::move(source), input.displayName(), input.maskedLocation()});
     }
 
     PlatformStart platformStart;
