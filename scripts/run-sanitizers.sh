@@ -22,6 +22,7 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DCMAKE_CXX_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
+    -DOPENGLWIDGET_BUILD_TESTS=ON \
     -DOPENGLWIDGET_BUILD_EXAMPLES=ON \
     -DOPENGLWIDGET_BUILD_BENCH=OFF \
     -DOPENGLWIDGET_BUILD_PYTHON=OFF
