@@ -18,7 +18,7 @@ suite() {
     shift 2
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPENGLWIDGET_QT_MAJOR_VERSION="$version" &&
         cmake --build "$build_dir" &&
-        (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1200x24" "$root/scripts/ctest-rerunning-failures.sh" --output-on-failure -j "$jobs" "$@")
+        (cd "$build_dir" && "$root/scripts/under-test-display.sh" ctest --output-on-failure -j "$jobs" "$@")
 }
 
 failed=()

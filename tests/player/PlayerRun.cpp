@@ -74,12 +74,15 @@ private:
     void start(int display)
     {
         // Its warnings (xkbcomp's, on every keymap change) would fill an unread
-        // pipe and stop the server.
+        // pipe and stop the server. -noreset: the server would otherwise reset
+        // as its last client leaves, which each xdotool search for the window
+        // is until the player connects, and refuse a player that connects
+        // during the reset ("no display").
         m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start(QStringLiteral(XVFB_EXECUTABLE),
                        {QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
                         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1200x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         // The server writes its display number once it accepts clients, and
         // exits at once when that number is taken.
         QByteArray number;
