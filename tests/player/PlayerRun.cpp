@@ -1,6 +1,7 @@
 #include "PlayerRun.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
@@ -122,6 +123,21 @@ ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
     result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
     result.standardError = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+bool waitForStandardError(QProcess& process, const QString& text, int timeoutMilliseconds, QString& collected)
+{
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    process.setReadChannel(QProcess::StandardError);
+    bool seen = false;
+    for (;;) {
+        collected += QString::fromUtf8(process.readAllStandardError());
+        seen = collected.contains(text);
+        if (seen || !process.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    process.setReadChannel(QProcess::StandardOutput);
+    return seen;
 }
 
 ProcessResult runProgram(const QString& program, const QStringList& arguments, const QStringList& environment)
@@ -250,6 +266,21 @@ RtspCamera::RtspCamera(int port, bool tcpOnly)
     }
 }
 
+bool RtspCamera::waitForPicturesSent(int pictures, int timeoutMilliseconds)
+{
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (m_picturesSent < pictures) {
+        if (!m_process.canReadLine() && !m_process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("sent "))
+                m_picturesSent = line.mid(5).toInt();
+        }
+    }
+    return true;
+}
+
 void RtspCamera::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
@@ -338,6 +369,14 @@ int statsValue(const QString& statsLine, const QString& key)
     const QRegularExpression pattern(QStringLiteral("\\b%1=(\\d+)").arg(QRegularExpression::escape(key)));
     const QRegularExpressionMatch match = pattern.match(statsLine);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+double secondsShown(const QString& statsLine)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\bfps=([0-9.]+)")).match(statsLine);
+    const double framesPerSecond = match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+    // The rate is over the intervals between the pictures shown.
+    return framesPerSecond > 0.0 ? (statsValue(statsLine, QStringLiteral("frames")) - 1) / framesPerSecond : 0.0;
 }
 
 QString tileStatsLine(const QString& standardOutput, int tile)

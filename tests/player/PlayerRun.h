@@ -23,6 +23,9 @@ ProcessResult runProgram(const QString& program, const QStringList& arguments,
 ProcessResult runPlayer(const QStringList& arguments, const QStringList& environment = {});
 // Waits for a started `process` to end (killing it after `timeoutMilliseconds`, as a crash) and collects its output.
 ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds);
+// Reads a running `process`'s standard error into `collected` until that
+// holds `text`, for at most `timeoutMilliseconds`; false if it never did.
+bool waitForStandardError(QProcess& process, const QString& text, int timeoutMilliseconds, QString& collected);
 
 // One thing a user does to the player's window: after `delayMilliseconds`,
 // xdotool with `arguments`, in which WINDOW stands for the window's id.
@@ -104,12 +107,16 @@ public:
     // The stream's URL once it is served; empty if it could not start (then see error()).
     const QString& url() const { return m_url; }
     QString error() const { return m_error; }
+    // Waits until it has sent at least `pictures` pictures to its clients (it
+    // says so once a second of stream), for at most `timeoutMilliseconds`.
+    bool waitForPicturesSent(int pictures, int timeoutMilliseconds);
     void stop();
 
 private:
     QProcess m_process;
     QString m_url;
     QString m_error;
+    int m_picturesSent = 0;
 };
 
 // One stretch of a live sender's life: sending `colour` (empty: silent) for `milliseconds`.
@@ -176,6 +183,9 @@ int channelDistance(const QColor& colour, const Rgb& expected);
 
 // The number after `key=` in the player's --stats line, or -1 without one.
 int statsValue(const QString& statsLine, const QString& key);
+// The seconds from the first picture shown to the last, by the player's own
+// clock (frames and fps of its --stats line): a run's length without its start-up.
+double secondsShown(const QString& statsLine);
 // The --stats line of a wall's tile `tile` (from 1), or of its total for 0.
 QString tileStatsLine(const QString& standardOutput, int tile);
 
