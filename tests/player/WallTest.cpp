@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QImage>
 
 #include <cmath>
@@ -148,20 +149,31 @@ TEST(LiveTest, InputsThatNeverAnswerHoldUpNeitherTheOthersNorQuitting)
     const LoopbackPort refusing(false);
     const LoopbackPort silent(true);
     const QString shotPath = maker.path(QStringLiteral("unreachable.png"));
-    const double quitAfter = 2.0;
+    // The silent input's first attempt to open stalls for the 5 s the player
+    // gives a source to answer, the next from 5.5 s to 10.5 s: the quit comes
+    // 2 s into that one, after the clips had seconds to play on a loaded machine.
+    const double quitAfter = 7.5;
 
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_EXECUTABLE),
+                 {first, refusing.tcpUrl(), silent.tcpUrl(), second, QStringLiteral("--loop"),
+                  QStringLiteral("--quit-after"), QString::number(quitAfter), QStringLiteral("--screenshot"), shotPath,
+                  QStringLiteral("--stats")});
+    ASSERT_TRUE(player.waitForStarted());
+    // The player writes its screenshot as it quits; from then on it only stops.
+    QString quitting;
+    ASSERT_TRUE(waitForStandardError(player, QStringLiteral("screenshot written"), 90000, quitting))
+        << quitting.toStdString();
     QElapsedTimer clock;
     clock.start();
-    const ProcessResult result =
-        runPlayer({first, refusing.tcpUrl(), silent.tcpUrl(), second, QStringLiteral("--loop"),
-                   QStringLiteral("--quit-after"), QString::number(quitAfter), QStringLiteral("--screenshot"), shotPath,
-                   QStringLiteral("--stats")});
-    const double seconds = double(clock.elapsed()) / 1000.0;
+    ProcessResult result = waitForEnd(player, 90000);
+    const double secondsToStop = double(clock.elapsed()) / 1000.0;
+    result.standardError.prepend(quitting);
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     // Not a measure of speed: a quit that waited for the stalled read would
-    // take the 5 s the player gives a source to answer.
-    EXPECT_LT(seconds, quitAfter + 2.5);
+    // wait out the rest of its 5 s, 3 s or more.
+    EXPECT_LT(secondsToStop, 2.0);
 
     const QString& stats = result.standardOutput;
     EXPECT_GT(statsValue(tileStatsLine(stats, 1), QStringLiteral("frames")), 10) << stats.toStdString();

@@ -66,7 +66,9 @@ class PageTest : public testing::TestWithParam<PageCase>
 };
 
 // Five inputs in a 2x2 grid: the fifth is on a page of its own, its other
-// cells black. It plays only once its page is shown.
+// cells black. It plays only once its page is shown. Each tile stops after
+// its first picture, so the run ends (and takes its screenshot) when the
+// fifth has shown one, however long a loaded machine takes to get there.
 TEST_P(PageTest, TheSecondPageShowsTheFifthInputAlone)
 {
     ClipMaker maker;
@@ -89,15 +91,17 @@ TEST_P(PageTest, TheSecondPageShowsTheFifthInputAlone)
     EXPECT_GT(statsValue(fifth, QStringLiteral("frames")), 0) << fifth.toStdString();
 }
 
+// The first page's tiles are to have shown their picture before it turns: a
+// key 1.5 s after the window appears, the cycle 3 s after the start.
 const PageCase pageCases[] = {
     {"PageDown",
-     {QStringLiteral("--quit-after"), QStringLiteral("3")},
+     {QStringLiteral("--frames"), QStringLiteral("1")},
      {{1500, key(QStringLiteral("Next"))}}},
     {"PageUpGoesRound",
-     {QStringLiteral("--quit-after"), QStringLiteral("3")},
+     {QStringLiteral("--frames"), QStringLiteral("1")},
      {{1500, key(QStringLiteral("Prior"))}}},
-    {"CycleTurnsByItself", {QStringLiteral("--cycle"), QStringLiteral("1"), QStringLiteral("--quit-after"),
-                            QStringLiteral("1.7")}, {}},
+    {"CycleTurnsByItself", {QStringLiteral("--cycle"), QStringLiteral("3"), QStringLiteral("--frames"),
+                            QStringLiteral("1")}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Wall, PageTest, testing::ValuesIn(pageCases),
                          [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
@@ -219,15 +223,17 @@ TEST_P(LabelTest, TheNameShowsInTheCornerAsAsked)
     const LabelCase& labelCase = GetParam();
     ClipMaker maker;
     const QString shotPath = maker.path(QStringLiteral("labels.png"));
-    // Four tiles of 16:9 cells: the corner is the picture's, not a bar's.
+    // Four tiles of 16:9 cells: the corner is the picture's, not a bar's. The
+    // run ends after 2 s of pictures (not of wall time, which a loaded
+    // machine's start-up takes its share of), long after the key.
     QStringList arguments = flatClips(maker, {red, lime, blue, yellow})
-        + QStringList{QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("2.5"),
+        + QStringList{QStringLiteral("--loop"), QStringLiteral("--frames"), QStringLiteral("50"),
                       QStringLiteral("--screenshot"), shotPath};
     if (labelCase.labelsFlag)
         arguments << QStringLiteral("--labels");
     QList<UserAction> actions;
     if (labelCase.pressL)
-        actions << UserAction{1000, key(QStringLiteral("l"))};
+        actions << UserAction{100, key(QStringLiteral("l"))};
     const InteractiveRun run = runPlayerWith(arguments, actions);
     ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
