@@ -1,7 +1,7 @@
 // Times the demo player's frame conversion routes on one 1080p picture against
 // a memcpy of its planes, all in one run, and prints the ratios after the
 // usual table. It decides which route BT.709 sources take by default.
-#include "FrameConverter.h"
+#include "convert/FrameConverter.h"
 
 #include "RunWithReporter.h"
 

@@ -6,10 +6,10 @@
 //
 //   player_in_sight URL [SECONDS_PER_TURN] [ROUNDS]
 // Run by scripts/run-bench-in-sight.sh, which starts the sender.
-#include "DecodeWorker.h"
-#include "FrameMailbox.h"
-#include "PlayerOptions.h"
-#include "ReconnectingSource.h"
+#include "playback/DecodeWorker.h"
+#include "playback/FrameMailbox.h"
+#include "playback/PlaybackSettings.h"
+#include "source/ReconnectingSource.h"
 
 #include <sys/resource.h>
 
@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
 
     ReconnectingSource source(argv[1]);
     FrameMailbox mailbox;
-    DecodeWorker worker(source, mailbox, PlayerOptions{});
+    DecodeWorker worker(source, mailbox, PlaybackSettings{});
     worker.start();
     // Playing before the first turn.
     double first = -1.0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConvertedFrame.h"
-#include "FfmpegSource.h"
+#include "convert/ConvertedFrame.h"
+#include "source/FfmpegSource.h"
 #include "PlayerRun.h"
 
 #include <QImage>

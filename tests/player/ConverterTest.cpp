@@ -1,7 +1,7 @@
 // The player's frame converter driven in-process on clips the ffmpeg tool makes,
 // held to FFmpeg's own accurate conversion of the same pictures.
 #include "ConverterCheck.h"
-#include "FrameConverter.h"
+#include "convert/FrameConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The hand-off from the decode worker to the GUI side, driven in-process: the
 // one-slot mailbox's rules, and a path switch reaching the pictures that follow.
-#include "DecodeWorker.h"
-#include "FfmpegSource.h"
-#include "FrameMailbox.h"
+#include "playback/DecodeWorker.h"
+#include "source/FfmpegSource.h"
+#include "playback/FrameMailbox.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -120,9 +120,9 @@ TEST(DecodeWorkerTest, APathSwitchReachesThePicturesThatFollow)
     FfmpegSource source(QFile::encodeName(clip));
     ASSERT_TRUE(source.open()) << source.errorString().toStdString();
     FrameMailbox mailbox;
-    PlayerOptions options;
-    options.path = PathChoice::Yuv420;
-    DecodeWorker worker(source, mailbox, options);
+    PlaybackSettings settings;
+    settings.path = PathChoice::Yuv420;
+    DecodeWorker worker(source, mailbox, settings);
     worker.start();
 
     // Paced, the worker waits for each picture to be taken, so none is replaced.

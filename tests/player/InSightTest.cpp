@@ -1,9 +1,9 @@
 // A source out of sight decodes nothing: a file holds still where it was, a
 // live stream keeps its connection and reads on, and back in sight it shows
 // a whole picture from its next key frame, not the backlog.
-#include "FfmpegSource.h"
+#include "source/FfmpegSource.h"
 #include "PlayerRun.h"
-#include "ReconnectingSource.h"
+#include "source/ReconnectingSource.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -1,10 +1,10 @@
 // Playlists of cameras and the FFmpeg options given with them: what each
 // entry opens, under which name and with which options, and which options
 // FFmpeg refuses before anything is opened.
-#include "DemuxerOptions.h"
-#include "InputList.h"
-#include "PlayerMessages.h"
-#include "Playlist.h"
+#include "inputs/DemuxerOptions.h"
+#include "inputs/InputList.h"
+#include "base/PlayerMessages.h"
+#include "inputs/Playlist.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ TEST_F(InputListTest, ExpandsPlaylistsInPlaceWithTheCommandLinesOptionsUnderThei
                                         "rtsp://lobby/s name='Lobby' rtsp_transport=tcp rtsp_transport=udp",
                                         folder().toStdString() + "door.mkv name='' rtsp_transport=tcp",
                                         "rtsp://last/s name='' rtsp_transport=tcp"}));
-    EXPECT_EQ(InputList::displayName(list.entries()[1]).toStdString(), "Lobby");
+    EXPECT_EQ(list.entries()[1].displayName().toStdString(), "Lobby");
 }
 
 TEST_F(InputListTest, ALocalHlsPlaylistIsAStream)

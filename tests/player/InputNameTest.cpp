@@ -1,5 +1,5 @@
 // What the player prints of an input: a camera's password never.
-#include "InputName.h"
+#include "inputs/InputName.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // over its stream limit takes the connection, sends a moment of video and
 // drops it, and must not be reconnected every half second for ever.
 #include "PlayerRun.h"
-#include "ReconnectingSource.h"
+#include "source/ReconnectingSource.h"
 
 #include <gtest/gtest.h>
 

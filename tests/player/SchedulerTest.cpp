@@ -1,6 +1,6 @@
 // The one timer of a window's playbacks: a wake-up may close a tile, its own
 // or another that is due in the same pass, as the end of a run does.
-#include "PresentScheduler.h"
+#include "playback/PresentScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The player window's keys and clicks that the xdotool runs do not cover,
 // sent in-process: the path switch, and full screen, which needs no window
 // manager this way.
-#include "AspectRatioContainer.h"
-#include "PlayerWindow.h"
+#include "tile/AspectRatioContainer.h"
+#include "window/PlayerWindow.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 

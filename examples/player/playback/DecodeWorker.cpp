@@ -1,0 +1,105 @@
+#include "playback/DecodeWorker.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <QElapsedTimer>
+
+#include <utility>
+
+namespace {
+
+double displayAspectRatio(const SourceFrame& source)
+{
+    const AVFrame& picture = *source.picture;
+    const double upright = double(picture.width) * source.sampleAspectRatio / double(picture.height);
+    return source.clockwiseRotation % 180 == 0 ? upright : 1.0 / upright;
+}
+
+} // namespace
+
+DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlaybackSettings& settings)
+    : m_source(source)
+    , m_mailbox(mailbox)
+    , m_converter(settings.threads)
+    , m_pathChoice(settings.path)
+    , m_loop(settings.loop)
+{
+}
+
+DecodeWorker::~DecodeWorker()
+{
+    m_mailbox.close();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DecodeWorker::start()
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+void DecodeWorker::setPathChoice(PathChoice choice)
+{
+    m_pathChoice.store(choice);
+}
+
+void DecodeWorker::run()
+{
+    bool startOfPass = true;
+    int seekCount = 0;
+    for (;;) {
+        SourceFrame source;
+        bool ok = false;
+        if (const auto seek = m_mailbox.takeSeekRequest()) {
+            seekCount = seek->seekCount;
+            startOfPass = true;
+            ok = m_source.seek(seek->seconds) && m_source.read(source);
+        } else {
+            ok = m_source.read(source);
+        }
+        if (!ok && m_loop && m_source.errorString().isEmpty()) {
+            ok = m_source.rewind() && m_source.read(source);
+            startOfPass = true;
+        }
+        if (!ok) {
+            const QString error = m_source.errorString();
+            m_mailbox.endStream(error);
+            // From the end, the GUI side may still seek back.
+            if (!error.isEmpty() || !m_mailbox.waitForSeekRequest())
+                return;
+            continue;
+        }
+        TimedFrame frame;
+        QString error;
+        if (!produce(source, frame, error)) {
+            m_mailbox.endStream(error);
+            return;
+        }
+        frame.restartsClock = std::exchange(startOfPass, false) || source.afterGap;
+        frame.seekCount = seekCount;
+        // A live source does not wait for the GUI: it sends in real time, and its newest picture
+        // wins. Any other waits, unpaced too: every picture is shown, as fast as the GUI takes them.
+        const bool live = m_source.isLive();
+        frame.fromLiveSource = live;
+        if (!m_mailbox.post(std::move(frame), !live))
+            return;
+    }
+}
+
+bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString& error)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_converter.convert(*source.picture, m_pathChoice.load(), frame.picture, source.clockwiseRotation)) {
+        error = m_converter.errorString();
+        return false;
+    }
+    frame.convertNanoseconds = timer.nsecsElapsed();
+    frame.presentationSeconds = source.presentationSeconds;
+    frame.durationSeconds = source.durationSeconds;
+    frame.displayAspectRatio = displayAspectRatio(source);
+    frame.sentNanoseconds = source.sentNanoseconds;
+    return true;
+}

@@ -1,0 +1,141 @@
+#include "playback/StatusText.h"
+
+#include <QStringList>
+
+namespace {
+
+QString sizeText(QSize size)
+{
+    return size.isValid() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) : QStringLiteral("-");
+}
+
+QString routeText(const StatusFacts& facts)
+{
+    return facts.route.isEmpty() ? QStringLiteral("-") : facts.route;
+}
+
+QString pushText(const StatusFacts& facts)
+{
+    return QStringLiteral("path=%1 route=\"%2\" size=%3")
+        .arg(facts.path == PushPath::Yuv420 ? QStringLiteral("yuv") : QStringLiteral("rgba"), routeText(facts),
+             sizeText(facts.frameSize));
+}
+
+QString timingText(const PlaybackStats::Figures& run)
+{
+    return QStringLiteral("fps=%1 upload_ms=%2 convert_ms=%3")
+        .arg(run.framesPerSecond, 0, 'f', 1)
+        .arg(run.uploadMilliseconds, 0, 'f', 3)
+        .arg(run.convertMilliseconds, 0, 'f', 3);
+}
+
+} // namespace
+
+QString statusLine(const StatusFacts& facts, const PlaybackStats& stats)
+{
+    QString figures = QStringLiteral("measuring...");
+    if (stats.hasLastSecond()) {
+        const PlaybackStats::Figures last = stats.lastSecond();
+        figures = QStringLiteral("%1 fps   upload %2 ms   convert %3 ms")
+                      .arg(last.framesPerSecond, 0, 'f', 1)
+                      .arg(last.uploadMilliseconds, 0, 'f', 2)
+                      .arg(last.convertMilliseconds, 0, 'f', 2);
+    }
+    QString damage;
+    if (facts.decodeErrors > 0)
+        damage = QStringLiteral("   decode errors %1").arg(facts.decodeErrors);
+    return QStringLiteral("%1 (%2)   %3   %4   dropped %5%6      Tab: switch path")
+        .arg(pushPathName(facts.path), routeText(facts), sizeText(facts.frameSize), figures)
+        .arg(stats.droppedFrames())
+        .arg(damage);
+}
+
+QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats)
+{
+    const PlaybackStats::Figures run = stats.wholeRun();
+    return QStringLiteral("%1 frames=%2 dropped=%3 decode_errors=%4 %5")
+               .arg(pushText(facts))
+               .arg(run.frames)
+               .arg(stats.droppedFrames())
+               .arg(facts.decodeErrors)
+               .arg(timingText(run))
+        + (facts.live ? QStringLiteral(" reconnects=%1").arg(facts.reconnects) : QString());
+}
+
+QString tileSummaryLine(int tile, const QString& name, const QString& input, const StatusFacts& facts,
+                        const PlaybackStats& stats, int framesHidden)
+{
+    const PlaybackStats::Figures run = stats.wholeRun();
+    // Names and inputs are joined in, not put through arg(): a URL's %2F would read as a place holder.
+    const QString named = name == input ? QString() : QStringLiteral("name=\"") + name + QStringLiteral("\" ");
+    return QStringLiteral("tile=%1 ").arg(tile) + named + QStringLiteral("input=\"") + input
+        + QStringLiteral("\" frames=%1 dropped=%2 decode_errors=%3 reconnects=%4 hidden=%5 %6 %7")
+              .arg(run.frames)
+              .arg(stats.droppedFrames())
+              .arg(facts.decodeErrors)
+              .arg(facts.reconnects)
+              .arg(framesHidden)
+              .arg(pushText(facts), timingText(run))
+        + (facts.latencyMilliseconds >= 0.0
+               ? QStringLiteral(" latency_ms=%1").arg(facts.latencyMilliseconds, 0, 'f', 1)
+               : QString());
+}
+
+QString troubleText(LinkState link)
+{
+    switch (link) {
+    case LinkState::Playing:
+        return {};
+    case LinkState::Connecting:
+        return QStringLiteral("connecting");
+    case LinkState::NoSignal:
+        return QStringLiteral("no signal");
+    case LinkState::Reconnecting:
+        return QStringLiteral("reconnecting");
+    }
+    return {};
+}
+
+QString tileTroubleText(LinkState link, int reconnectAttempt, int secondsWithoutPicture, bool live)
+{
+    // Pictures a second apart are not a stall; a few seconds without one are.
+    constexpr int stalledSeconds = 3;
+    const QString noSignal = QStringLiteral("no signal for %1 s").arg(secondsWithoutPicture);
+    switch (link) {
+    case LinkState::Connecting:
+        return QStringLiteral("connecting");
+    case LinkState::NoSignal:
+        return noSignal;
+    case LinkState::Reconnecting:
+        return (reconnectAttempt > 0 ? QStringLiteral("reconnecting (attempt %1)").arg(reconnectAttempt)
+                                     : QStringLiteral("reconnecting"))
+            + QLatin1Char('\n') + noSignal;
+    case LinkState::Playing:
+        break;
+    }
+    return live && secondsWithoutPicture >= stalledSeconds ? noSignal : QString();
+}
+
+QString wallStatusLine(const std::vector<TileStatus>& tiles, double flushesPerSecond)
+{
+    double framesPerSecond = 0.0;
+    qint64 dropped = 0;
+    QStringList trouble;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const TileStatus& tile = tiles[i];
+        if (tile.stats->hasLastSecond())
+            framesPerSecond += tile.stats->lastSecond().framesPerSecond;
+        dropped += tile.stats->droppedFrames();
+        const QString text = troubleText(tile.facts.link);
+        if (!text.isEmpty())
+            trouble << QStringLiteral("tile %1 %2").arg(i + 1).arg(text);
+    }
+    QString line = QStringLiteral("%1 tiles   %2 fps in all   dropped %3   %4 flushes/s")
+                       .arg(tiles.size())
+                       .arg(framesPerSecond, 0, 'f', 1)
+                       .arg(dropped)
+                       .arg(flushesPerSecond, 0, 'f', 1);
+    if (!trouble.isEmpty())
+        line += QStringLiteral("   ") + trouble.join(QStringLiteral(", "));
+    return line + QStringLiteral("      double-click or 1-9: one tile alone");
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "convert/ConvertedFrame.h"
+
+#include <QtGlobal>
+
+// A picture ready to push, with what the GUI side needs to show it on time
+// and at the right shape.
+struct TimedFrame
+{
+    ConvertedFrame picture;
+    double presentationSeconds = 0.0;
+    double durationSeconds = 0.0;
+    double displayAspectRatio = 1.0; // width over height as seen, rotation and sample aspect included
+    qint64 convertNanoseconds = 0;   // conversion and rotation on the worker
+    bool restartsClock = false;      // first picture of a pass (after a loop back to the start or a seek)
+    int seekCount = 0;               // seeks asked for before the picture was made
+    bool fromLiveSource = false;     // a stream that plays in real time: its newest picture wins
+    qint64 sentNanoseconds = 0;      // SourceFrame's, for the latency figures
+};

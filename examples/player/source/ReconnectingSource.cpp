@@ -1,0 +1,211 @@
+#include "source/ReconnectingSource.h"
+
+#include "inputs/InputName.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr double firstRetrySeconds = 0.5;
+constexpr double longestRetrySeconds = 5.0;
+// A stream that played this long was working: its loss starts the waits afresh.
+// One that plays less (a camera over its stream limit takes the connection
+// and drops it) goes on backing off.
+constexpr qint64 workingNanoseconds = 10'000'000'000;
+
+} // namespace
+
+ReconnectingSource::ReconnectingSource(const QByteArray& url, DemuxerOptions options, ThreadBudget threads)
+    : m_url(url)
+    , m_options(std::move(options))
+    , m_threads(threads)
+    , m_displayName(inputDisplayName(url))
+{
+}
+
+ReconnectingSource::~ReconnectingSource() = default;
+
+bool ReconnectingSource::read(SourceFrame& frame)
+{
+    for (;;) {
+        if (m_interrupted.load()) {
+            m_error = QStringLiteral("'%1': stopped").arg(m_displayName);
+            return false;
+        }
+        if (!m_stream) {
+            bool refused = false;
+            if (!connect(refused)) {
+                waitBeforeRetry(refused);
+                continue;
+            }
+        }
+        if (m_stream->read(frame)) {
+            if (m_firstSeconds < 0.0)
+                m_firstSeconds = frame.presentationSeconds;
+            frame.sentNanoseconds =
+                m_connectedNanoseconds + qint64((frame.presentationSeconds - m_firstSeconds) * 1e9);
+            return true;
+        }
+        if (!m_live.load()) {
+            m_error = m_stream->errorString();
+            return false;
+        }
+        const QString reason = m_stream->errorString();
+        disconnect();
+        m_reconnectAttempt.store(1);
+        setState(LinkState::Reconnecting, reason.isEmpty() ? QStringLiteral("the stream ended") : reason);
+        // The loss counts as a failure: after a stream that worked, the first, and the next
+        // attempt comes after the starting delay.
+        if (steadyClockNanoseconds() - m_connectedNanoseconds >= workingNanoseconds)
+            m_failuresInARow = 0;
+        ++m_failuresInARow;
+        waitBeforeRetry(false);
+    }
+}
+
+bool ReconnectingSource::connect(bool& refused)
+{
+    m_connectedNanoseconds = steadyClockNanoseconds();
+    m_firstSeconds = -1.0;
+    {
+        const std::lock_guard<std::mutex> lock(m_streamMutex);
+        m_stream = std::make_unique<FfmpegSource>(m_url, m_options, m_threads);
+        m_stream->setInSight(m_inSight.load());
+        if (m_interrupted.load())
+            m_stream->interrupt();
+    }
+    if (m_stream->open()) {
+        m_live.store(!m_stream->isSeekable());
+        if (m_everPlayed)
+            m_reconnects.fetch_add(1);
+        m_everPlayed = true;
+        m_reconnectAttempt.store(0);
+        setState(LinkState::Playing, {});
+        return true;
+    }
+    refused = m_stream->wasRefused();
+    const QString reason = m_stream->errorString();
+    disconnect();
+    if (!refused)
+        ++m_failuresInARow;
+    if (m_everPlayed)
+        m_reconnectAttempt.fetch_add(1);
+    setState(m_everPlayed ? LinkState::Reconnecting : LinkState::NoSignal, reason);
+    return false;
+}
+
+void ReconnectingSource::disconnect()
+{
+    std::unique_ptr<FfmpegSource> gone;
+    {
+        const std::lock_guard<std::mutex> lock(m_streamMutex);
+        gone = std::move(m_stream);
+        if (gone)
+            m_earlierDecodeErrors.fetch_add(gone->decodeErrorCount());
+    }
+}
+
+void ReconnectingSource::waitBeforeRetry(bool refused)
+{
+    const double seconds = refused ? firstRetrySeconds
+                                   : std::min(longestRetrySeconds,
+                                              firstRetrySeconds * std::pow(2.0, std::max(0, m_failuresInARow - 1)));
+    std::unique_lock<std::mutex> lock(m_streamMutex);
+    m_interruptedSignal.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_interrupted.load(); });
+}
+
+// Says so on stderr once per change, with FFmpeg's reason, rather than at every attempt.
+void ReconnectingSource::setState(LinkState state, const QString& reason)
+{
+    if (m_interrupted.load() || m_state.exchange(state) == state)
+        return;
+    switch (state) {
+    case LinkState::Connecting:
+        break;
+    case LinkState::Playing:
+        if (m_reconnects.load() > 0)
+            std::fprintf(stderr, "'%s': playing again\n", qUtf8Printable(m_displayName));
+        break;
+    case LinkState::NoSignal:
+        std::fprintf(stderr, "no signal: %s\n", qUtf8Printable(reason));
+        break;
+    case LinkState::Reconnecting:
+        std::fprintf(stderr, "'%s' lost (%s): reconnecting\n", qUtf8Printable(m_displayName), qUtf8Printable(reason));
+        break;
+    }
+}
+
+bool ReconnectingSource::rewind()
+{
+    if (m_live.load() || !m_stream) {
+        m_error = QStringLiteral("'%1' is live: it cannot go back to the start").arg(m_displayName);
+        return false;
+    }
+    if (m_stream->rewind())
+        return true;
+    m_error = m_stream->errorString();
+    return false;
+}
+
+// A live stream goes on where it is; a file served over the network seeks as a file does.
+bool ReconnectingSource::seek(double seconds)
+{
+    if (m_live.load() || !m_stream)
+        return true;
+    if (m_stream->seek(seconds))
+        return true;
+    m_error = m_stream->errorString();
+    return false;
+}
+
+QString ReconnectingSource::errorString() const
+{
+    return m_error;
+}
+
+int ReconnectingSource::decodeErrorCount() const
+{
+    const std::lock_guard<std::mutex> lock(m_streamMutex);
+    return m_earlierDecodeErrors.load() + (m_stream ? m_stream->decodeErrorCount() : 0);
+}
+
+void ReconnectingSource::setInSight(bool inSight)
+{
+    const std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_inSight.store(inSight);
+    if (m_stream)
+        m_stream->setInSight(inSight);
+}
+
+void ReconnectingSource::interrupt()
+{
+    const std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_interrupted.store(true);
+    if (m_stream)
+        m_stream->interrupt();
+    m_interruptedSignal.notify_all();
+}
+
+bool ReconnectingSource::isLive() const
+{
+    return m_live.load();
+}
+
+LinkState ReconnectingSource::linkState() const
+{
+    return m_state.load();
+}
+
+int ReconnectingSource::reconnectCount() const
+{
+    return m_reconnects.load();
+}
+
+int ReconnectingSource::reconnectAttempt() const
+{
+    return m_reconnectAttempt.load();
+}

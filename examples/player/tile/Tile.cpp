@@ -1,0 +1,152 @@
+#include "tile/Tile.h"
+
+#include "tile/AspectRatioContainer.h"
+#include "playback/DecodeWorker.h"
+#include "tile/TileOverlays.h"
+
+#include <OpenGLWidget/OpenGLWidgetAPI.h>
+
+#include <QOpenGLWidget>
+#include <QTimer>
+
+#include <utility>
+
+Tile::Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlaybackSettings& settings,
+           PresentScheduler& scheduler, const QString& input, QObject* parent)
+    : QObject(parent)
+    , m_source(std::move(source))
+    , m_video(qobject_cast<QOpenGLWidget*>(createOpenGLWidget(nullptr)))
+    , m_view(new AspectRatioContainer(m_video))
+    , m_controller(std::make_unique<PlaybackController>(m_mailbox, m_video, settings, scheduler))
+    , m_worker(std::make_unique<DecodeWorker>(*m_source, m_mailbox, settings))
+    , m_overlays(std::make_unique<TileOverlays>(*m_view))
+    , m_name(name)
+    , m_input(input.isEmpty() ? name : input)
+{
+    m_view->setMinimumSize(160, 90);
+    m_overlays->setName(name);
+    m_sinceLastPicture.start();
+    // Pictures decoded before the widget can show them would only be dropped.
+    connect(m_controller.get(), &PlaybackController::started, this, &Tile::startWorker);
+    connect(m_controller.get(), &PlaybackController::aspectRatioChanged, m_view.data(),
+            &AspectRatioContainer::setAspectRatio);
+    connect(m_controller.get(), &PlaybackController::finished, this, [this](const QString& error) {
+        m_finished = true;
+        Q_EMIT finished(error);
+    });
+}
+
+Tile::~Tile()
+{
+    stop();
+    // The window may have deleted the view, and the widget with it, already.
+    if (m_video)
+        destroyOpenGLWidget(m_video);
+    delete m_view.data();
+}
+
+QWidget* Tile::view() const
+{
+    return m_view;
+}
+
+QOpenGLWidget* Tile::video() const
+{
+    return m_video;
+}
+
+StatusFacts Tile::facts() const
+{
+    StatusFacts facts{m_controller->path(), m_controller->route(), m_controller->frameSize(),
+                      m_source->decodeErrorCount()};
+    facts.reconnects = m_source->reconnectCount();
+    facts.live = m_source->isLive();
+    facts.link = m_source->linkState();
+    facts.latencyMilliseconds = m_controller->stats().meanLatencyMilliseconds();
+    return facts;
+}
+
+void Tile::start()
+{
+    // Out of sight the widget has no context to wait for yet, but a live source is to be connected and read.
+    if (!m_inSight)
+        startWorker();
+    QTimer::singleShot(0, m_controller.get(), &PlaybackController::start);
+}
+
+void Tile::startWorker()
+{
+    if (m_worker && !std::exchange(m_workerStarted, true))
+        m_worker->start();
+}
+
+void Tile::requestStop()
+{
+    // A read blocked on a stalled network gives up at once, and a worker waiting for room is let go.
+    m_source->interrupt();
+    m_mailbox.close();
+}
+
+void Tile::stop()
+{
+    if (!m_worker)
+        return;
+    requestStop();
+    m_worker.reset();
+}
+
+void Tile::setInSight(bool inSight)
+{
+    m_inSight = inSight;
+    m_controller->setOnScreen(inSight);
+    m_source->setInSight(inSight);
+    // Out of sight it shows nothing, so it is not judged by what it did not show meanwhile.
+    m_framesAtLastCheck = -1;
+}
+
+void Tile::setNameShown(bool shown)
+{
+    m_overlays->setNameShown(shown);
+}
+
+bool Tile::isNameShown() const
+{
+    return m_overlays->isNameShown();
+}
+
+void Tile::setHighlighted(bool highlighted)
+{
+    m_overlays->setHighlighted(highlighted);
+}
+
+void Tile::updateTrouble()
+{
+    if (!m_inSight || m_finished)
+        return;
+    const qint64 frames = m_controller->stats().wholeRun().frames;
+    if (frames != m_framesAtLastCheck) {
+        m_framesAtLastCheck = frames;
+        m_sinceLastPicture.restart();
+    }
+    const QString text = tileTroubleText(m_source->linkState(), m_source->reconnectAttempt(),
+                                         int(m_sinceLastPicture.elapsed() / 1000),
+                                         m_source->isLive() && !m_controller->isPaused());
+    m_overlays->setTrouble(text, frames > 0);
+    if (text.isEmpty() || m_clearOnPicture)
+        return;
+    m_clearOnPicture = connect(m_controller.get(), &PlaybackController::pushed, this, [this] {
+        disconnect(std::exchange(m_clearOnPicture, {}));
+        m_overlays->setTrouble({}, false);
+    });
+}
+
+void Tile::setPathChoice(PathChoice choice)
+{
+    if (m_worker)
+        m_worker->setPathChoice(choice);
+}
+
+void Tile::togglePath()
+{
+    setPathChoice(m_controller->path() == PushPath::Yuv420 ? PathChoice::Rgba : PathChoice::Yuv420);
+}
