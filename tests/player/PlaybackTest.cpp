@@ -75,8 +75,9 @@ TEST(FileNameTest, OpensANameThatIsNotUtf8)
     ASSERT_EQ(std::rename(QFile::encodeName(made).constData(), latin1Name.constData()), 0);
 
     // QProcess would encode the name as UTF-8; the shell's glob hands over the bytes on disk.
+    // Unpaced, so that a loaded machine drops none of the three pictures as late.
     const ProcessResult result = runProgram(
-        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/caf?.mkv --frames 3 --stats"),
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/caf?.mkv --frames 3 --unpaced --stats"),
                                     QStringLiteral(PLAYER_EXECUTABLE), maker.path(QString())});
     ASSERT_FALSE(result.crashed);
     EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();

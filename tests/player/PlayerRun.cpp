@@ -107,6 +107,23 @@ QString xdotool(const PrivateDisplay& display, const QStringList& arguments)
     return result.standardOutput.trimmed();
 }
 
+// Reads the lines `process` prints, `prefix` and a count of pictures sent,
+// into `sent` until that reaches `pictures`, for at most `timeoutMilliseconds`.
+bool waitForCount(QProcess& process, const QByteArray& prefix, int& sent, int pictures, int timeoutMilliseconds)
+{
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (sent < pictures) {
+        if (!process.canReadLine() && !process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith(prefix))
+                sent = line.mid(prefix.size()).toInt();
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
@@ -232,7 +249,10 @@ LiveSender::LiveSender(int port, const QString& colour)
                      QStringLiteral("-tune"), QStringLiteral("zerolatency"), QStringLiteral("-g"), QStringLiteral("25"),
                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-flush_packets"),
                      QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("mpegts"),
-                     QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
+                     QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port),
+                     // "frame=N" on stdout twice a second; pictures are made once a player connected.
+                     QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-stats_period"),
+                     QStringLiteral("0.5")});
 }
 
 LiveSender::~LiveSender()
@@ -243,6 +263,11 @@ LiveSender::~LiveSender()
 bool LiveSender::started()
 {
     return m_process.waitForStarted();
+}
+
+bool LiveSender::waitForPicturesSent(int pictures, int timeoutMilliseconds)
+{
+    return waitForCount(m_process, "frame=", m_picturesSent, pictures, timeoutMilliseconds);
 }
 
 void LiveSender::stop()
@@ -268,17 +293,7 @@ RtspCamera::RtspCamera(int port, bool tcpOnly)
 
 bool RtspCamera::waitForPicturesSent(int pictures, int timeoutMilliseconds)
 {
-    const QDeadlineTimer deadline(timeoutMilliseconds);
-    while (m_picturesSent < pictures) {
-        if (!m_process.canReadLine() && !m_process.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-        while (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("sent "))
-                m_picturesSent = line.mid(5).toInt();
-        }
-    }
-    return true;
+    return waitForCount(m_process, "sent ", m_picturesSent, pictures, timeoutMilliseconds);
 }
 
 void RtspCamera::stop()
@@ -304,16 +319,30 @@ ProcessResult runPlayerWithSender(const QStringList& arguments, const QList<Send
         result.crashed = true;
         return result;
     }
+    constexpr int phaseTimeoutMilliseconds = 30000;
+    QString said;
     std::unique_ptr<LiveSender> sender;
-    for (const SenderPhase& phase : phases) {
+    for (int phase = 0; phase < phases.size(); ++phase) {
         sender.reset();
-        if (!phase.colour.isEmpty()) {
-            sender = std::make_unique<LiveSender>(port, phase.colour);
+        if (!phases[phase].colour.isEmpty()) {
+            sender = std::make_unique<LiveSender>(port, phases[phase].colour);
             sender->started();
         }
-        QThread::msleep(ulong(phase.milliseconds));
+        if (phase == phases.size() - 1)
+            break;
+        const bool over = sender ? sender->waitForPicturesSent(phases[phase].pictures, phaseTimeoutMilliseconds)
+                                 : waitForStandardError(player, QStringLiteral("reconnecting"),
+                                                        phaseTimeoutMilliseconds, said);
+        if (!over) {
+            result = waitForEnd(player, 0);
+            result.crashed = true;
+            result.standardError.prepend(said + QStringLiteral("(sender phase %1 never ended)\n").arg(phase + 1));
+            return result;
+        }
     }
-    return waitForEnd(player, runTimeoutMilliseconds);
+    result = waitForEnd(player, runTimeoutMilliseconds);
+    result.standardError.prepend(said);
+    return result;
 }
 
 QString ClipMaker::make(const QString& name, const QStringList& arguments, QString* error) const

@@ -87,10 +87,14 @@ public:
     LiveSender& operator=(const LiveSender&) = delete;
 
     bool started();
+    // Waits until it has sent at least `pictures` pictures to the player that
+    // connected, for at most `timeoutMilliseconds`.
+    bool waitForPicturesSent(int pictures, int timeoutMilliseconds);
     void stop();
 
 private:
     QProcess m_process;
+    int m_picturesSent = 0;
 };
 
 // GStreamer's RTSP server as a camera (rtsp_camera.py: H.264 640x360 at
@@ -119,16 +123,19 @@ private:
     int m_picturesSent = 0;
 };
 
-// One stretch of a live sender's life: sending `colour` (empty: silent) for `milliseconds`.
+// One stretch of a live sender's life: sending `colour` until the player has
+// taken `pictures` from it, or (empty colour) silent until the player says it
+// lost the stream and is reconnecting.
 struct SenderPhase
 {
     QString colour;
-    int milliseconds;
+    int pictures;
 };
 
 // Runs the player with `arguments`, in which URL stands for a live TCP input
 // on 127.0.0.1 that a LiveSender serves phase after phase; the last phase goes
-// on until the player ends, which it is to do by itself (--quit-after).
+// on until the player ends, which it is to do by itself (--frames, or
+// --quit-after). Each phase lasts as long as a loaded machine needs.
 ProcessResult runPlayerWithSender(const QStringList& arguments, const QList<SenderPhase>& phases);
 
 // Flat colours as ffmpeg's color source names them, and as they are meant to look.

@@ -104,8 +104,10 @@ TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
     expectCell(shot, 5, 5, black);
 }
 
-// The sender starts red, is stopped for 2 s and comes back blue: the tile
-// says it reconnects, counts one reconnect, and ends showing blue, while the
+// The sender starts red, is stopped after 50 pictures and comes back blue
+// once the player says it lost the stream: the tile says it reconnects,
+// counts one reconnect, and ends showing blue (the run ends after 150
+// pictures in each tile, which the red stretch alone cannot give), while the
 // clip beside it plays on.
 TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
 {
@@ -115,9 +117,9 @@ TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
     const QString shotPath = maker.path(QStringLiteral("live.png"));
     const ProcessResult result = runPlayerWithSender(
-        {QStringLiteral("URL"), clip, QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("9"),
+        {QStringLiteral("URL"), clip, QStringLiteral("--loop"), QStringLiteral("--frames"), QStringLiteral("150"),
          QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")},
-        {{QLatin1String(red.name), 3000}, {{}, 2000}, {QLatin1String(blue.name), 0}});
+        {{QLatin1String(red.name), 50}, {{}, 0}, {QLatin1String(blue.name), 0}});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QString& out = result.standardOutput;

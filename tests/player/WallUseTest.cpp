@@ -257,16 +257,18 @@ const LabelCase labelCases[] = {
 INSTANTIATE_TEST_SUITE_P(Wall, LabelTest, testing::ValuesIn(labelCases),
                          [](const testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
 
-// A sender stops after 3 s: by 6 s its last picture is dimmed under the
-// trouble, so that it does not pass for a live one.
+// A sender stops after 75 pictures (3 s): by the end, 10 s after the start,
+// its last picture is dimmed under the trouble, so that it does not pass for
+// a live one. The dimming follows the loss within a second; the rest is
+// room for a loaded machine's start-up.
 TEST(StalePictureTest, ALostStreamsLastPictureIsDimmed)
 {
     ClipMaker maker;
     const QString shotPath = maker.path(QStringLiteral("stale.png"));
     const ProcessResult result = runPlayerWithSender(
-        {QStringLiteral("URL"), QStringLiteral("--quit-after"), QStringLiteral("6"), QStringLiteral("--screenshot"),
+        {QStringLiteral("URL"), QStringLiteral("--quit-after"), QStringLiteral("10"), QStringLiteral("--screenshot"),
          shotPath},
-        {{QStringLiteral("red"), 3000}, {{}, 0}});
+        {{QStringLiteral("red"), 75}, {{}, 0}});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QImage shot(shotPath);
