@@ -92,7 +92,8 @@ TEST_P(PageTest, TheSecondPageShowsTheFifthInputAlone)
 }
 
 // The first page's tiles are to have shown their picture before it turns: a
-// key 1.5 s after the window appears, the cycle 3 s after the start.
+// key 1.5 s after the window appears, the cycle 6 s after the start (start-up
+// on a machine loaded to ten times its cores took more than 3 s).
 const PageCase pageCases[] = {
     {"PageDown",
      {QStringLiteral("--frames"), QStringLiteral("1")},
@@ -100,7 +101,7 @@ const PageCase pageCases[] = {
     {"PageUpGoesRound",
      {QStringLiteral("--frames"), QStringLiteral("1")},
      {{1500, key(QStringLiteral("Prior"))}}},
-    {"CycleTurnsByItself", {QStringLiteral("--cycle"), QStringLiteral("3"), QStringLiteral("--frames"),
+    {"CycleTurnsByItself", {QStringLiteral("--cycle"), QStringLiteral("6"), QStringLiteral("--frames"),
                             QStringLiteral("1")}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Wall, PageTest, testing::ValuesIn(pageCases),
