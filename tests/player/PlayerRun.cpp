@@ -124,6 +124,23 @@ bool waitForCount(QProcess& process, const QByteArray& prefix, int& sent, int pi
     return true;
 }
 
+// Reads a wall player's output into `printed` until a total line counts
+// `frames` pictures shown, for at most a minute.
+bool waitForTotalFrames(QProcess& process, int frames, QString& printed)
+{
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine());
+            printed += line;
+            if (line.startsWith(QStringLiteral("total ")) && statsValue(line, QStringLiteral("frames")) >= frames)
+                return true;
+        }
+        if (!process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+}
+
 } // namespace
 
 ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
@@ -198,14 +215,18 @@ InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserActio
     }
     QElapsedTimer shown;
     shown.start();
+    QString printed;
     for (const UserAction& action : actions) {
-        if (window.isEmpty() || process.waitForFinished(action.delayMilliseconds))
+        if (window.isEmpty()
+            || (action.totalFramesFirst > 0 && !waitForTotalFrames(process, action.totalFramesFirst, printed))
+            || process.waitForFinished(action.delayMilliseconds))
             break;
         QStringList actionArguments = action.arguments;
         actionArguments.replaceInStrings(QStringLiteral("WINDOW"), window);
         run.actionOutputs << xdotool(display, actionArguments);
     }
     run.result = waitForEnd(process, runTimeoutMilliseconds);
+    run.result.standardOutput.prepend(printed);
     if (!window.isEmpty())
         run.millisecondsShown = shown.elapsed();
     return run;

@@ -28,11 +28,14 @@ ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds);
 bool waitForStandardError(QProcess& process, const QString& text, int timeoutMilliseconds, QString& collected);
 
 // One thing a user does to the player's window: after `delayMilliseconds`,
-// xdotool with `arguments`, in which WINDOW stands for the window's id.
+// xdotool with `arguments`, in which WINDOW stands for the window's id. With
+// `totalFramesFirst`, the delay starts once a wall's total line (which
+// --stats-every prints) counts that many pictures shown.
 struct UserAction
 {
     int delayMilliseconds;
     QStringList arguments;
+    int totalFramesFirst = 0;
 };
 
 // A player run driven through its window by xdotool, as a user would drive

@@ -91,16 +91,16 @@ TEST_P(PageTest, TheSecondPageShowsTheFifthInputAlone)
     EXPECT_GT(statsValue(fifth, QStringLiteral("frames")), 0) << fifth.toStdString();
 }
 
-// The first page's tiles are to have shown their picture before it turns: a
-// key 1.5 s after the window appears, the cycle 6 s after the start (start-up
-// on a machine loaded to ten times its cores took more than 3 s).
+// The first page's tiles are to have shown their picture before it turns:
+// the key once the total line counts their four, the cycle 6 s after the
+// start (start-up on a machine loaded to ten times its cores took more than 3 s).
 const PageCase pageCases[] = {
     {"PageDown",
-     {QStringLiteral("--frames"), QStringLiteral("1")},
-     {{1500, key(QStringLiteral("Next"))}}},
+     {QStringLiteral("--frames"), QStringLiteral("1"), QStringLiteral("--stats-every"), QStringLiteral("0.2")},
+     {{0, key(QStringLiteral("Next")), 4}}},
     {"PageUpGoesRound",
-     {QStringLiteral("--frames"), QStringLiteral("1")},
-     {{1500, key(QStringLiteral("Prior"))}}},
+     {QStringLiteral("--frames"), QStringLiteral("1"), QStringLiteral("--stats-every"), QStringLiteral("0.2")},
+     {{0, key(QStringLiteral("Prior")), 4}}},
     {"CycleTurnsByItself", {QStringLiteral("--cycle"), QStringLiteral("6"), QStringLiteral("--frames"),
                             QStringLiteral("1")}, {}},
 };
