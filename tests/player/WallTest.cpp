@@ -138,6 +138,34 @@ TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
     expectCell(shot, 2, 1, yellow);
 }
 
+// A player run to its quit, and the seconds it took from the screenshot it
+// writes as it quits to its exit: the stop alone.
+struct TimedStop
+{
+    ProcessResult result;
+    double seconds = 0.0;
+};
+
+TimedStop runToItsStop(const QStringList& arguments)
+{
+    TimedStop stop;
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_EXECUTABLE), arguments);
+    QString quitting;
+    if (!player.waitForStarted()
+        || !waitForStandardError(player, QStringLiteral("screenshot written"), 90000, quitting)) {
+        stop.result = waitForEnd(player, 0);
+        stop.result.standardError.prepend(quitting);
+        return stop;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    stop.result = waitForEnd(player, 90000);
+    stop.seconds = double(clock.elapsed()) / 1000.0;
+    stop.result.standardError.prepend(quitting);
+    return stop;
+}
+
 // A closed port (refused at once) and a port that takes the connection and
 // never sends (the read stalls) beside two clips: the clips play, the two
 // tiles never get a picture, and quitting does not wait for the stalled read.
@@ -150,32 +178,29 @@ TEST(LiveTest, InputsThatNeverAnswerHoldUpNeitherTheOthersNorQuitting)
     ASSERT_FALSE(first.isEmpty() || second.isEmpty()) << error.toStdString();
     const LoopbackPort refusing(false);
     const LoopbackPort silent(true);
+    const LoopbackPort alsoRefusing(false);
     const QString shotPath = maker.path(QStringLiteral("unreachable.png"));
     // The silent input's first attempt to open stalls for the 5 s the player
     // gives a source to answer, the next from 5.5 s to 10.5 s: the quit comes
     // 2 s into that one, after the clips had seconds to play on a loaded machine.
     const double quitAfter = 7.5;
+    const auto arguments = [&](const LoopbackPort& third) {
+        return QStringList{first, refusing.tcpUrl(), third.tcpUrl(), second, QStringLiteral("--loop"),
+                           QStringLiteral("--quit-after"), QString::number(quitAfter), QStringLiteral("--screenshot"),
+                           shotPath, QStringLiteral("--stats")};
+    };
 
-    QProcess player;
-    player.start(QStringLiteral(PLAYER_EXECUTABLE),
-                 {first, refusing.tcpUrl(), silent.tcpUrl(), second, QStringLiteral("--loop"),
-                  QStringLiteral("--quit-after"), QString::number(quitAfter), QStringLiteral("--screenshot"), shotPath,
-                  QStringLiteral("--stats")});
-    ASSERT_TRUE(player.waitForStarted());
-    // The player writes its screenshot as it quits; from then on it only stops.
-    QString quitting;
-    ASSERT_TRUE(waitForStandardError(player, QStringLiteral("screenshot written"), 90000, quitting))
-        << quitting.toStdString();
-    QElapsedTimer clock;
-    clock.start();
-    ProcessResult result = waitForEnd(player, 90000);
-    const double secondsToStop = double(clock.elapsed()) / 1000.0;
-    result.standardError.prepend(quitting);
-    ASSERT_FALSE(result.crashed);
+    // The same wall with a refusing port for the silent one: how long stopping
+    // takes on this machine now (a sanitized build's exit takes seconds).
+    const TimedStop baseline = runToItsStop(arguments(alsoRefusing));
+    ASSERT_FALSE(baseline.result.crashed) << baseline.result.standardError.toStdString();
+    const TimedStop stop = runToItsStop(arguments(silent));
+    const ProcessResult& result = stop.result;
+    ASSERT_FALSE(result.crashed) << result.standardError.toStdString();
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     // Not a measure of speed: a quit that waited for the stalled read would
-    // wait out the rest of its 5 s, 3 s or more.
-    EXPECT_LT(secondsToStop, 2.0);
+    // wait out the rest of its 5 s, 3 s or more longer than the wall without it.
+    EXPECT_LT(stop.seconds, baseline.seconds + 2.0) << "without the silent input: " << baseline.seconds << " s";
 
     const QString& stats = result.standardOutput;
     EXPECT_GT(statsValue(tileStatsLine(stats, 1), QStringLiteral("frames")), 10) << stats.toStdString();
