@@ -1,8 +1,6 @@
 #include "AllocationCounter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,7 +12,7 @@
 
 namespace {
 
-thread_local bool counting = false;
+thread_local bool countingNow = false;
 thread_local AllocationCounter::Counts allocations;
 
 // Call stacks kept in place: keeping one must not allocate.
@@ -52,53 +50,18 @@ bool inGLDriver(const char* file)
         || std::strstr(file, "libLLVM") || std::strstr(file, "libX11");
 }
 
-// The first caller outside operator new and libxcb decides. Inlined into the
-// allocator entry points, so the first frame that backtrace() reports is one of them.
-inline __attribute__((always_inline)) void classifyCaller()
-{
-    constexpr int depth = 12;
-    void* frames[depth];
-    const int count = backtrace(frames, depth);
-    for (int frame = 1; frame < count; ++frame) {
-        Dl_info info{};
-        if (!dladdr(frames[frame], &info) || !info.dli_fname || passesAllocationsOn(info.dli_fname))
-            continue;
-        if (inGLDriver(info.dli_fname)) {
-            ++allocations.glDriver;
-            return;
-        }
-        if (std::strstr(info.dli_fname, "libQt5") || std::strstr(info.dli_fname, "libQt6"))
-            ++allocations.qt;
-        else
-            ++allocations.program;
-        keepCallStack();
-        return;
-    }
-}
-
-inline __attribute__((always_inline)) void noteAllocation()
-{
-    if (!counting)
-        return;
-    ++allocations.total;
-    // Unwinding may allocate on first use; those are not the caller's.
-    counting = false;
-    classifyCaller();
-    counting = true;
-}
-
 } // namespace
 
 namespace AllocationCounter {
 
 Scope::Scope()
 {
-    counting = true;
+    countingNow = true;
 }
 
 Scope::~Scope()
 {
-    counting = false;
+    countingNow = false;
 }
 
 Counts Counts::operator-(const Counts& earlier) const
@@ -154,6 +117,34 @@ void forgetCallers()
     callStacksKept = 0;
 }
 
-} // namespace AllocationCounter
+namespace detail {
 
-#include "AllocatorEntryPoints.inc"
+bool& counting()
+{
+    return countingNow;
+}
+
+// The first caller outside operator new and libxcb decides.
+void noteCaller(void* const* frames, int frameCount)
+{
+    ++allocations.total;
+    for (int frame = 1; frame < frameCount; ++frame) {
+        Dl_info info{};
+        if (!dladdr(frames[frame], &info) || !info.dli_fname || passesAllocationsOn(info.dli_fname))
+            continue;
+        if (inGLDriver(info.dli_fname)) {
+            ++allocations.glDriver;
+            return;
+        }
+        if (std::strstr(info.dli_fname, "libQt5") || std::strstr(info.dli_fname, "libQt6"))
+            ++allocations.qt;
+        else
+            ++allocations.program;
+        keepCallStack();
+        return;
+    }
+}
+
+} // namespace detail
+
+} // namespace AllocationCounter
