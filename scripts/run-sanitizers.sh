@@ -37,4 +37,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export OGW_STRESS_CYCLES=${OGW_STRESS_CYCLES:-40}
 
 cd "$build_dir"
-xvfb-run -a -s "-screen 0 1920x1200x24" "$source_dir/scripts/ctest-rerunning-failures.sh" --output-on-failure -j "$jobs"
+"$source_dir/scripts/under-test-display.sh" ctest --output-on-failure -j "$jobs"

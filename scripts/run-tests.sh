@@ -22,7 +22,7 @@ suite() {
         -DOPENGLWIDGET_BUILD_TESTS=ON -DOPENGLWIDGET_BUILD_EXAMPLES=ON \
         -DOPENGLWIDGET_BUILD_BENCH=ON -DOPENGLWIDGET_BUILD_PYTHON=ON &&
         cmake --build "$build_dir" &&
-        (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1200x24" "$root/scripts/ctest-rerunning-failures.sh" --output-on-failure -j "$jobs" "$@")
+        (cd "$build_dir" && "$root/scripts/under-test-display.sh" ctest --output-on-failure -j "$jobs" "$@")
 }
 
 failed=()
