@@ -6,7 +6,8 @@
 namespace {
 
 // Later than this the clock is moved rather than caught up with: a stall
-// would otherwise cost a burst of dropped pictures.
+// would otherwise cost a burst of dropped pictures. Not for a live source:
+// each stall would add to its delay for good.
 constexpr double maxLateMilliseconds = 500.0;
 // Timestamps further than this many frame durations from the previous
 // picture's, either way, are a discontinuity (a splice, a concatenated
@@ -31,12 +32,12 @@ FramePacer::FramePacer(bool paced)
     m_wall.start();
 }
 
-void FramePacer::schedule(double seconds, double durationSeconds, bool startsTimeline)
+void FramePacer::schedule(double seconds, double durationSeconds, bool startsTimeline, bool live)
 {
     if (!m_anchored) {
         anchor(seconds, clockNanoseconds());
         m_anchorWhenShown = true;
-    } else if (startsTimeline || jumpsFromLast(seconds)) {
+    } else if (startsTimeline || isJump(m_scheduledSeconds, m_scheduledDuration, seconds)) {
         // The new timeline starts where the previous picture's time ends, so
         // that one stays up for its duration; showing the first picture of the
         // new timeline fixes the anchor.
@@ -45,6 +46,7 @@ void FramePacer::schedule(double seconds, double durationSeconds, bool startsTim
     }
     m_scheduledSeconds = seconds;
     m_scheduledDuration = durationSeconds;
+    m_scheduledLive = live;
 }
 
 double FramePacer::millisecondsUntilDue()
@@ -52,7 +54,7 @@ double FramePacer::millisecondsUntilDue()
     if (!m_paced)
         return 0.0;
     const double wait = double(dueNanoseconds(m_scheduledSeconds) - clockNanoseconds()) / 1e6;
-    if (wait < -maxLateMilliseconds) {
+    if (wait < -maxLateMilliseconds && !m_scheduledLive) {
         anchor(m_scheduledSeconds, clockNanoseconds());
         return 0.0;
     }
@@ -104,7 +106,15 @@ void FramePacer::anchor(double seconds, qint64 clockNanoseconds)
     m_anchored = true;
 }
 
-bool FramePacer::jumpsFromLast(double seconds) const
+double FramePacer::secondsBetween(double earlierSeconds, double earlierDuration, double laterSeconds,
+                                  bool laterStartsTimeline)
 {
-    return std::abs(seconds - m_scheduledSeconds) > std::max(jumpFrameDurations * m_scheduledDuration, minJumpSeconds);
+    if (laterStartsTimeline || isJump(earlierSeconds, earlierDuration, laterSeconds))
+        return earlierDuration;
+    return std::max(0.0, laterSeconds - earlierSeconds);
+}
+
+bool FramePacer::isJump(double fromSeconds, double fromDuration, double toSeconds)
+{
+    return std::abs(toSeconds - fromSeconds) > std::max(jumpFrameDurations * fromDuration, minJumpSeconds);
 }

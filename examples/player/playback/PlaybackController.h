@@ -91,8 +91,7 @@ private:
     void resume();
     void step();
     bool takeFromMailbox();
-    bool isBehindNewerLivePicture() const;
-    void countReplaced();
+    void countMailboxDrops();
     void dropPending();
     void present(bool outOfTime);
     void push(TimedFrame& frame);
