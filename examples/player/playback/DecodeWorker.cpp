@@ -87,6 +87,7 @@ void DecodeWorker::run()
         // GUI takes them.
         const bool live = m_source.isLive();
         frame.fromLiveSource = live;
+        frame.readyNanoseconds = steadyClockNanoseconds();
         if (!m_mailbox.post(std::move(frame), !live))
             return;
     }

@@ -32,12 +32,13 @@ FramePacer::FramePacer(bool paced)
     m_wall.start();
 }
 
-void FramePacer::schedule(double seconds, double durationSeconds, bool startsTimeline, bool live)
+bool FramePacer::schedule(double seconds, double durationSeconds, bool startsTimeline, bool live)
 {
+    const bool starts = !m_anchored || startsTimeline || isJump(m_scheduledSeconds, m_scheduledDuration, seconds);
     if (!m_anchored) {
         anchor(seconds, clockNanoseconds());
         m_anchorWhenShown = true;
-    } else if (startsTimeline || isJump(m_scheduledSeconds, m_scheduledDuration, seconds)) {
+    } else if (starts) {
         // The new timeline starts where the previous picture's time ends, so
         // that one stays up for its duration; showing the first picture of the
         // new timeline fixes the anchor.
@@ -47,6 +48,7 @@ void FramePacer::schedule(double seconds, double durationSeconds, bool startsTim
     m_scheduledSeconds = seconds;
     m_scheduledDuration = durationSeconds;
     m_scheduledLive = live;
+    return starts;
 }
 
 double FramePacer::millisecondsUntilDue()
@@ -66,6 +68,11 @@ void FramePacer::shown(bool outOfTime)
     if (outOfTime || m_anchorWhenShown)
         anchor(m_scheduledSeconds, clockNanoseconds());
     m_anchorWhenShown = false;
+}
+
+void FramePacer::moveUp(double milliseconds)
+{
+    m_anchorNanoseconds -= qint64(std::llround(milliseconds * 1e6));
 }
 
 void FramePacer::pause()

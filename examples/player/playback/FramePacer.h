@@ -14,8 +14,9 @@ public:
     // Decides when the next picture is due; called once for every picture, in
     // order. `startsTimeline`: its timestamps do not follow the previous ones
     // (a loop back to the start, a seek). `live`: from a source that sends in
-    // real time, whose delay must not grow with each stall.
-    void schedule(double seconds, double durationSeconds, bool startsTimeline, bool live);
+    // real time, whose delay must not grow with each stall. True when the
+    // picture starts a timeline, as asked or because its timestamp jumps.
+    bool schedule(double seconds, double durationSeconds, bool startsTimeline, bool live);
     // Milliseconds until the scheduled picture is due: positive to wait,
     // negative when it is late. Always 0 when unpaced. Very late, the clock is
     // moved to it, unless it is live: then it stays, and the pictures behind
@@ -24,6 +25,8 @@ public:
     // The scheduled picture went on screen; `outOfTime`: not when it was due
     // but at once (a step, a seek), so the clock starts again from it.
     void shown(bool outOfTime);
+    // Makes every picture due `milliseconds` sooner: a live source's delay shrinks.
+    void moveUp(double milliseconds);
 
     void pause();
     void resume();

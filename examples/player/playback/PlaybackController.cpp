@@ -217,8 +217,16 @@ bool PlaybackController::takeFromMailbox()
     if (!m_mailbox.take(frame))
         return false;
     m_pending = std::move(frame);
-    m_pacer.schedule(m_pending->presentationSeconds, m_pending->durationSeconds, m_pending->restartsClock,
-                     m_pending->fromLiveSource);
+    const bool startsTimeline = m_pacer.schedule(m_pending->presentationSeconds, m_pending->durationSeconds,
+                                                 m_pending->restartsClock, m_pending->fromLiveSource);
+    if (startsTimeline || !m_pending->fromLiveSource || m_pacer.isPaused()) {
+        m_liveDelay.restart();
+        return true;
+    }
+    // How long before its time it was ready.
+    const double slackMilliseconds = m_pacer.millisecondsUntilDue()
+        + double(steadyClockNanoseconds() - m_pending->readyNanoseconds) / 1e6;
+    m_pacer.moveUp(m_liveDelay.arrived(slackMilliseconds, m_pending->readyNanoseconds));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "playback/FrameMailbox.h"
 #include "playback/FramePacer.h"
+#include "playback/LiveDelay.h"
 #include "playback/PlaybackStats.h"
 #include "app/PlayerOptions.h"
 #include "playback/PresentScheduler.h"
@@ -102,6 +103,7 @@ private:
     FrameMailbox& m_mailbox;
     QOpenGLWidget* m_video;
     FramePacer m_pacer;
+    LiveDelay m_liveDelay;
     PlaybackStats m_stats;
     PresentTimer m_timer;
     QTimer m_swapWait;

@@ -17,4 +17,5 @@ struct TimedFrame
     int seekCount = 0;               // seeks asked for before the picture was made
     bool fromLiveSource = false;     // a stream that plays in real time, a bounded delay behind
     qint64 sentNanoseconds = 0;      // SourceFrame's, for the latency figures
+    qint64 readyNanoseconds = 0;     // when the worker posted it, on SourceFrame's steady clock
 };

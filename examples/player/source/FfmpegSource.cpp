@@ -91,9 +91,13 @@ bool FfmpegSource::waitUntilInSight()
     return true;
 }
 
-bool FfmpegSource::isSeekable() const
+bool FfmpegSource::isOnDemand() const
 {
-    return m_format && m_format->pb && (m_format->pb->seekable & AVIO_SEEKABLE_NORMAL);
+    if (!m_format)
+        return false;
+    // HLS and DASH demuxers set a duration only for a playlist that is complete.
+    return (m_format->pb && (m_format->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        || (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0);
 }
 
 // Called by FFmpeg, on the reading thread, about every 100 ms while it waits on input.
@@ -208,7 +212,7 @@ bool FfmpegSource::read(SourceFrame& frame)
 {
     if (m_firstPending)
         m_firstPending = false;
-    else if ((isSeekable() && !waitUntilInSight()) || !decodeNext())
+    else if ((isOnDemand() && !waitUntilInSight()) || !decodeNext())
         return false;
     frame.afterGap = std::exchange(m_afterGap, false);
     frame.picture = m_picture.get();
@@ -335,7 +339,7 @@ bool FfmpegSource::feedDecoder()
 // sight, the pictures before the next key frame could not be decoded whole.
 bool FfmpegSource::decodesVideoPacket()
 {
-    if (isSeekable())
+    if (isOnDemand())
         return true;
     if (!m_inSight.load()) {
         m_awaitingKeyFrame = true;

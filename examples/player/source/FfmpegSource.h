@@ -36,8 +36,11 @@ public:
     void interrupt() override;
     void setInSight(bool inSight) override;
 
-    // Whether the input can seek, as a file can; known once open.
-    bool isSeekable() const;
+    // Whether the input plays from a position, as a file does, rather than
+    // live: it seeks, or it has a length (a complete HLS or DASH playlist, a
+    // file served over HTTP without ranges); known once open. A live input
+    // has neither: it sends in real time, for as long as it goes on.
+    bool isOnDemand() const;
     // The last failure was a refusal: the host answered that nothing listens there.
     bool wasRefused() const { return m_lastErrorCode == AVERROR(ECONNREFUSED); }
     // The file has a sound stream, which the player does not play.

@@ -18,8 +18,8 @@
 // played for 10 s starts the delays afresh. A refusal (nothing listens there yet) is
 // answered at once and costs the other side nothing, so it is tried again at
 // the starting delay: a restarted sender plays again within half a second of
-// being back. A URL that turns out to be seekable (a file served over HTTP)
-// plays as a file does.
+// being back. A URL that turns out to play on demand (a file served over
+// HTTP, a complete HLS or DASH playlist) plays as a file does.
 class ReconnectingSource : public FrameSource
 {
 public:
