@@ -25,7 +25,8 @@ public:
     // The scheduled picture went on screen; `outOfTime`: not when it was due
     // but at once (a step, a seek), so the clock starts again from it.
     void shown(bool outOfTime);
-    // Makes every picture due `milliseconds` sooner: a live source's delay shrinks.
+    // Makes every picture due `milliseconds` sooner (negative: later), as a
+    // live source's delay shrinks or grows.
     void moveUp(double milliseconds);
 
     void pause();

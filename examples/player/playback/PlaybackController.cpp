@@ -219,15 +219,25 @@ bool PlaybackController::takeFromMailbox()
     m_pending = std::move(frame);
     const bool startsTimeline = m_pacer.schedule(m_pending->presentationSeconds, m_pending->durationSeconds,
                                                  m_pending->restartsClock, m_pending->fromLiveSource);
-    if (startsTimeline || !m_pending->fromLiveSource || m_pacer.isPaused()) {
+    if (startsTimeline || !m_pending->fromLiveSource || m_pacer.isPaused())
         m_liveDelay.restart();
-        return true;
-    }
-    // How long before its time it was ready.
+    else
+        followLiveSource();
+    return true;
+}
+
+// A live picture that was ready only after its time is late through its
+// source (a burst that came late, a stall), not through the GUI side: there is
+// nothing to catch up with, and the clock moves back to it, so that it and
+// those behind it are on time. One ready before its time may let the clock move
+// up (LiveDelay). What the clock then finds late, the GUI side was late with,
+// and step() drops it while a newer picture waits.
+void PlaybackController::followLiveSource()
+{
     const double slackMilliseconds = m_pacer.millisecondsUntilDue()
         + double(steadyClockNanoseconds() - m_pending->readyNanoseconds) / 1e6;
-    m_pacer.moveUp(m_liveDelay.arrived(slackMilliseconds, m_pending->readyNanoseconds));
-    return true;
+    const double early = std::max(0.0, slackMilliseconds);
+    m_pacer.moveUp(slackMilliseconds - early + m_liveDelay.arrived(early, m_pending->readyNanoseconds));
 }
 
 // Pictures the mailbox let go for being too far behind were dropped, unless

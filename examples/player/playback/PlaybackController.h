@@ -92,6 +92,7 @@ private:
     void resume();
     void step();
     bool takeFromMailbox();
+    void followLiveSource();
     void countMailboxDrops();
     void dropPending();
     void present(bool outOfTime);
