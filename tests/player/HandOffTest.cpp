@@ -91,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A 1 s burst, as an HLS segment comes: all of it plays.
         LiveBacklog{"ABurstWithinTheBound", {{0.0, 25, false}}, 0.96},
-        // Ten seconds behind: the last 3 s are kept.
+        // Ten seconds behind: only the last ones, the bound's worth, are kept.
         LiveBacklog{"FarBehind", {{0.0, 250, false}}, bound},
         // A reconnect starts again from 0: the pictures before it are one frame of play
         // time behind those after it, not 100 s ahead of them.
         LiveBacklog{"AcrossARestartWithinTheBound", {{100.0, 25, false}, {0.0, 25, true}}, 1.96},
-        LiveBacklog{"AcrossARestartFarBehind", {{100.0, 100, false}, {0.0, 50, true}}, bound},
+        LiveBacklog{"AcrossARestartFarBehind", {{100.0, 100, false}, {0.0, 100, true}}, bound},
         // A jump forward in the timestamps (a splice) is one frame, not a gap to wait through.
         LiveBacklog{"AcrossAJumpForward", {{0.0, 25, false}, {1000.0, 25, false}}, 1.96}),
     [](const testing::TestParamInfo<LiveBacklog>& info) { return std::string(info.param.name); });

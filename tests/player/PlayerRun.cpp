@@ -337,6 +337,13 @@ int statsValue(const QString& statsLine, const QString& key)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+double statsFigure(const QString& statsLine, const QString& key)
+{
+    const QRegularExpression pattern(QStringLiteral("\\b%1=(\\d+(\\.\\d+)?)").arg(QRegularExpression::escape(key)));
+    const QRegularExpressionMatch match = pattern.match(statsLine);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+}
+
 QString tileStatsLine(const QString& standardOutput, int tile)
 {
     const QString prefix = tile > 0 ? QStringLiteral("tile=%1 ").arg(tile) : QStringLiteral("total ");

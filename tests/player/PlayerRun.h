@@ -176,6 +176,8 @@ int channelDistance(const QColor& colour, const Rgb& expected);
 
 // The number after `key=` in the player's --stats line, or -1 without one.
 int statsValue(const QString& statsLine, const QString& key);
+// The same for figures with decimals (fps=, latency_ms=).
+double statsFigure(const QString& statsLine, const QString& key);
 // The --stats line of a wall's tile `tile` (from 1), or of its total for 0.
 QString tileStatsLine(const QString& standardOutput, int tile);
 

@@ -24,11 +24,13 @@ class FrameMailbox : public QObject
 
 public:
     // How far behind its newest picture a live source may play. An HLS
-    // player starts three segments from the live edge, and segments of 1 or
-    // 2 s then come one at a time: 3 s holds those bursts. A camera that
-    // sends in real time never has that much waiting; after a stall, what it
-    // sends at once delays it by this much at most.
-    static constexpr double liveDelayBoundSeconds = 3.0;
+    // player starts three segments from the live edge, and the next segment
+    // may come before the first is shown: 4 s holds that start with 1 s
+    // segments, and the bursts of segments up to about 3 s after it. A camera
+    // that sends in real time never has that much waiting (LiveDelay keeps
+    // its delay to what it needs); what it sends at once after a stall
+    // delays it by this much at most, for a second or two.
+    static constexpr double liveDelayBoundSeconds = 4.0;
 
     struct SeekRequest
     {
