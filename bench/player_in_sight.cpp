@@ -8,7 +8,7 @@
 // Run by scripts/run-bench-in-sight.sh, which starts the sender.
 #include "playback/DecodeWorker.h"
 #include "playback/FrameMailbox.h"
-#include "app/PlayerOptions.h"
+#include "playback/PlaybackSettings.h"
 #include "source/ReconnectingSource.h"
 
 #include <sys/resource.h>
@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
 
     ReconnectingSource source(argv[1]);
     FrameMailbox mailbox;
-    DecodeWorker worker(source, mailbox, PlayerOptions{});
+    DecodeWorker worker(source, mailbox, PlaybackSettings{});
     worker.start();
     // Playing before the first turn.
     double first = -1.0;

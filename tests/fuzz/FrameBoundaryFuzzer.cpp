@@ -10,6 +10,7 @@
 // Besides what the sanitizers catch, a GL error record (a call the library
 // let through with bad arguments) or a lost host context aborts the run.
 
+#include "CoreProfileFormat.h"
 #include "GLWidget/PlayerGLWidget.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
@@ -20,7 +21,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QVector>
 
@@ -278,10 +278,7 @@ void paint()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
+    useCoreProfileByDefault();
     world.app = new QApplication(*argc, *argv);
     // Qt's own warnings about odd inputs (colour indices out of range) would
     // flood the output at fuzzing speed.

@@ -206,9 +206,9 @@ TEST(DecodeWorkerTest, APathSwitchReachesThePicturesThatFollow)
     FfmpegSource source(QFile::encodeName(clip));
     ASSERT_TRUE(source.open()) << source.errorString().toStdString();
     FrameMailbox mailbox;
-    PlayerOptions options;
-    options.path = PathChoice::Yuv420;
-    DecodeWorker worker(source, mailbox, options);
+    PlaybackSettings settings;
+    settings.path = PathChoice::Yuv420;
+    DecodeWorker worker(source, mailbox, settings);
     worker.start();
 
     // Paced, the worker waits for each picture to be taken, so none is replaced.

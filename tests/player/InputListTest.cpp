@@ -126,7 +126,7 @@ TEST_F(InputListTest, ExpandsPlaylistsInPlaceWithTheCommandLinesOptionsUnderThei
                                         "rtsp://lobby/s name='Lobby' rtsp_transport=tcp rtsp_transport=udp",
                                         folder().toStdString() + "door.mkv name='' rtsp_transport=tcp",
                                         "rtsp://last/s name='' rtsp_transport=tcp"}));
-    EXPECT_EQ(InputList::displayName(list.entries()[1]).toStdString(), "Lobby");
+    EXPECT_EQ(list.entries()[1].displayName().toStdString(), "Lobby");
 }
 
 TEST_F(InputListTest, ALocalHlsPlaylistIsAStream)

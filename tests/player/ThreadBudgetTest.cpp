@@ -1,6 +1,6 @@
 // The process's thread budget: small pictures get no threads of their own,
 // and many streams together stay within the cores.
-#include "playback/ThreadBudget.h"
+#include "base/ThreadBudget.h"
 
 #include <gtest/gtest.h>
 

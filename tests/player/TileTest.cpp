@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QSurfaceFormat>
 #include <QTest>
 
 extern "C" {
@@ -91,11 +90,11 @@ private:
     bool m_live;
 };
 
-PlayerOptions unpacedOptions()
+PlaybackSettings unpacedSettings()
 {
-    PlayerOptions options;
-    options.paced = false;
-    return options;
+    PlaybackSettings settings;
+    settings.paced = false;
+    return settings;
 }
 
 bool waitForFramesShown(const Tile& tile, int frames)
@@ -115,7 +114,7 @@ TEST_P(TileLifetimeTest, TheWorkerStopsBeforeItsSourceGoes)
 {
     auto probe = std::make_shared<LifetimeProbe>();
     PresentScheduler scheduler(true);
-    const PlayerOptions options = unpacedOptions();
+    const PlaybackSettings options = unpacedSettings();
     auto tile = std::make_unique<Tile>(std::make_unique<ProbedSource>(probe), QStringLiteral("probe"), options,
                                        scheduler);
     auto window = std::make_unique<WallWindow>(std::vector<Tile*>{tile.get()}, QSize(320, 180));
@@ -179,7 +178,7 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
                                                           QStringLiteral("-c:v"), QStringLiteral("ffv1")},
                                         &error);
     ASSERT_FALSE(redClip.isEmpty() || blueClip.isEmpty()) << error.toStdString();
-    PlayerOptions options;
+    PlaybackSettings options;
     options.loop = true;
     PresentScheduler scheduler(true);
     auto redSource = openClip(redClip);
@@ -235,7 +234,7 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
 TEST(LivePauseTest, PausingALiveTileCountsNoDrops)
 {
     PresentScheduler scheduler(false);
-    const PlayerOptions options;
+    const PlaybackSettings options;
     Tile tile(std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), 40, true), QStringLiteral("live"),
               options, scheduler);
     PlayerWindow window(tile.view(), tile.video());
@@ -259,7 +258,7 @@ TEST(LivePauseTest, PausingALiveTileCountsNoDrops)
 TEST(WallWindowTest, OnlyTheTileOfThePageShownPushesItsPictures)
 {
     PresentScheduler scheduler(true);
-    const PlayerOptions options = unpacedOptions();
+    const PlaybackSettings options = unpacedSettings();
     std::vector<std::unique_ptr<Tile>> tiles;
     std::vector<Tile*> wall;
     for (int i = 0; i < 3; ++i) {
@@ -293,14 +292,3 @@ TEST(WallWindowTest, OnlyTheTileOfThePageShownPushesItsPictures)
 }
 
 } // namespace
-
-int main(int argc, char* argv[])
-{
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

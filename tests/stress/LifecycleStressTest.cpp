@@ -111,7 +111,7 @@ protected:
             break;
         case Destruction::ParentDeleted:
             // Qt's teardown of the host's own window leaves no context current;
-            // destruction_context_test checks the widget's part of it.
+            // destruction_context_tests checks the widget's part of it.
             delete parent;
             return;
         case Destruction::PlainDelete:

@@ -4,12 +4,12 @@
 // frames and fails when either keeps growing after the warm-up. Run by
 // scripts/run-long.sh; not part of the test suite.
 
+#include "CoreProfileFormat.h"
 #include "StressSupport.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <QApplication>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -35,10 +35,7 @@ std::size_t heapInUse()
 
 int main(int argc, char* argv[])
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QSurfaceFormat::setDefaultFormat(format);
+    useCoreProfileByDefault();
     QApplication app(argc, argv);
     // Refused frames would show here; a steady stream has none.
     spdlog::set_level(spdlog::level::warn);

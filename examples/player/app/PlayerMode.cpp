@@ -14,12 +14,16 @@
 
 #include <cstdio>
 
-PlayerMode::PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& options, bool aligned)
+PlayerMode::PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& options, ThreadBudget threads,
+                       bool aligned)
     : m_options(options)
     , m_scheduler(aligned)
 {
-    for (PlayerInput& input : inputs)
-        m_tiles.push_back(std::make_unique<Tile>(std::move(input.source), input.name, options, m_scheduler, input.input));
+    const PlaybackSettings settings{options.path, options.loop, options.paced, options.frameLimit, threads};
+    for (PlayerInput& input : inputs) {
+        m_tiles.push_back(std::make_unique<Tile>(std::move(input.source), input.name, settings, m_scheduler, input.input));
+        m_tiles.back()->setNameShown(options.labels);
+    }
     QObject::connect(&m_secondTimer, &QTimer::timeout, [this] { everySecond(); });
 }
 
@@ -78,8 +82,8 @@ void PlayerMode::writeSnapshot(int tile) const
     if (m_tiles.size() > 1)
         name += QStringLiteral("-tile%1").arg(tile + 1);
     const QString path = QDir::current().absoluteFilePath(name + QStringLiteral(".png"));
-    if (!screenshotOf(video, {video}).save(path, "PNG")) {
-        reportError(QStringLiteral("cannot write '%1'").arg(path), 0);
+    if (const QString error = writeScreenshot(video, {video}, path); !error.isEmpty()) {
+        reportError(error, 0);
         return;
     }
     std::printf("snapshot written to %s\n", qUtf8Printable(path));
@@ -89,9 +93,8 @@ void PlayerMode::writeSnapshot(int tile) const
 void PlayerMode::endRun(int exitCode)
 {
     if (!m_options.screenshot.isEmpty()) {
-        if (!window().saveScreenshot(m_options.screenshot)) {
-            QApplication::exit(
-                reportError(QStringLiteral("cannot write '%1'").arg(m_options.screenshot), playbackError));
+        if (const QString error = window().saveScreenshot(m_options.screenshot); !error.isEmpty()) {
+            QApplication::exit(reportError(error, playbackError));
             return;
         }
         std::fprintf(stderr, "screenshot written to %s\n", qUtf8Printable(m_options.screenshot));

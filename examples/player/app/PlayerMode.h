@@ -2,6 +2,7 @@
 
 #include "source/FrameSource.h"
 #include "app/PlayerOptions.h"
+#include "base/ThreadBudget.h"
 #include "playback/PresentScheduler.h"
 
 #include <QElapsedTimer>
@@ -39,8 +40,9 @@ public:
     int run();
 
 protected:
-    // `aligned`: the tiles' pictures go up on one grid of ticks (a wall).
-    PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& options, bool aligned);
+    // `aligned`: the tiles' pictures go up on one grid of ticks (a wall);
+    // their decoders and converters share `threads`.
+    PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& options, ThreadBudget threads, bool aligned);
 
     virtual VideoWindow& window() = 0;
     // Once a second, as the tiles' overlays are: a repaint per tile's figures would recompose the window each time.

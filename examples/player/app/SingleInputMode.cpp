@@ -19,8 +19,8 @@ std::vector<PlayerInput> alone(PlayerInput input)
 
 } // namespace
 
-SingleInputMode::SingleInputMode(PlayerInput input, const PlayerOptions& options)
-    : PlayerMode(alone(std::move(input)), options, false)
+SingleInputMode::SingleInputMode(PlayerInput input, const PlayerOptions& options, ThreadBudget threads)
+    : PlayerMode(alone(std::move(input)), options, threads, false)
     , m_window(std::make_unique<PlayerWindow>(tile().view(), tile().video(), options.videoSize))
 {
     PlayerWindow* window = m_window.get();

@@ -11,7 +11,7 @@
 class SingleInputMode : public PlayerMode
 {
 public:
-    SingleInputMode(PlayerInput input, const PlayerOptions& options);
+    SingleInputMode(PlayerInput input, const PlayerOptions& options, ThreadBudget threads);
     ~SingleInputMode() override;
 
 protected:

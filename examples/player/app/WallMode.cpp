@@ -21,8 +21,8 @@ QSize videoAreaOnThisScreen()
 
 } // namespace
 
-WallMode::WallMode(std::vector<PlayerInput> inputs, const PlayerOptions& options)
-    : PlayerMode(std::move(inputs), options, true)
+WallMode::WallMode(std::vector<PlayerInput> inputs, const PlayerOptions& options, ThreadBudget threads)
+    : PlayerMode(std::move(inputs), options, threads, true)
     , m_window(std::make_unique<WallWindow>(tiles(), videoAreaOnThisScreen(), options.grid))
 {
     for (size_t i = 0; i < m_tiles.size(); ++i) {

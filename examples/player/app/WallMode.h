@@ -13,7 +13,7 @@
 class WallMode : public PlayerMode
 {
 public:
-    WallMode(std::vector<PlayerInput> inputs, const PlayerOptions& options);
+    WallMode(std::vector<PlayerInput> inputs, const PlayerOptions& options, ThreadBudget threads);
     ~WallMode() override;
 
 protected:

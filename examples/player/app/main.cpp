@@ -13,7 +13,7 @@
 #include "source/ReconnectingSource.h"
 #include "app/SingleInputMode.h"
 #include "source/TestPatternSource.h"
-#include "playback/ThreadBudget.h"
+#include "base/ThreadBudget.h"
 #include "app/WallMode.h"
 
 extern "C" {
@@ -42,11 +42,11 @@ QList<QByteArray> argumentList(int argc, char* argv[])
 // A file is opened here, so that one FFmpeg cannot play is refused before any
 // window exists; a network input opens on its tile's thread, so that a camera
 // that does not answer holds up nothing.
-std::unique_ptr<FrameSource> openInput(const InputEntry& input, QString& error)
+std::unique_ptr<FrameSource> openInput(const InputEntry& input, ThreadBudget threads, QString& error)
 {
     if (isNetworkAddress(input.location))
-        return std::make_unique<ReconnectingSource>(input.location, input.options);
-    auto file = std::make_unique<FfmpegSource>(input.location, input.options);
+        return std::make_unique<ReconnectingSource>(input.location, input.options, threads);
+    auto file = std::make_unique<FfmpegSource>(input.location, input.options, threads);
     if (!file->open()) {
         error = file->errorString();
         return nullptr;
@@ -54,7 +54,7 @@ std::unique_ptr<FrameSource> openInput(const InputEntry& input, QString& error)
     // A film without sound is not to be taken for a fault.
     if (file->hasSound())
         reportError(QStringLiteral("'%1' has sound; this player shows the pictures and plays no sound")
-                        .arg(InputList::displayName(input)),
+                        .arg(input.displayName()),
                     0);
     return file;
 }
@@ -89,14 +89,15 @@ int main(int argc, char* argv[])
         secrets += inputSecrets(input.location);
     hideInFfmpegLog(secrets);
     // Decoders take their threads from the budget when they open.
-    ThreadBudget::process().setStreamCount(int(inputList.entries().size()));
+    ThreadBudget threads;
+    threads.setStreamCount(int(inputList.entries().size()));
     std::vector<PlayerInput> inputs;
     for (const InputEntry& input : inputList.entries()) {
         QString error;
-        std::unique_ptr<FrameSource> source = openInput(input, error);
+        std::unique_ptr<FrameSource> source = openInput(input, threads, error);
         if (!source)
             return reportError(error, playbackError);
-        inputs.push_back({std::move(source), InputList::displayName(input), inputDisplayName(input.location)});
+        inputs.push_back({std::move(source), input.displayName(), input.maskedLocation()});
     }
 
     PlatformStart platformStart;
@@ -109,6 +110,6 @@ int main(int argc, char* argv[])
         inputs.push_back({std::make_unique<TestPatternSource>(options.patternSize, patternFramesPerSecond),
                           QStringLiteral("test pattern"), {}});
     if (inputs.size() == 1)
-        return SingleInputMode(std::move(inputs.front()), options).run();
-    return WallMode(std::move(inputs), options).run();
+        return SingleInputMode(std::move(inputs.front()), options, threads).run();
+    return WallMode(std::move(inputs), options, threads).run();
 }

@@ -2,7 +2,6 @@
 
 #include "convert/FrameRotation.h"
 #include "convert/PaddedLayout.h"
-#include "playback/ThreadBudget.h"
 #include "convert/TightYuv420.h"
 
 extern "C" {
@@ -14,7 +13,14 @@ extern "C" {
 #include <vector>
 
 FrameConverter::FrameConverter(int bands, int scalerThreads)
-    : m_bandCount(bands)
+    : m_bandsFor([bands](QSize) { return bands; })
+    , m_yuvScaler(scalerThreads)
+    , m_rgbaScaler(scalerThreads)
+{
+}
+
+FrameConverter::FrameConverter(ThreadBudget threads, int scalerThreads)
+    : m_bandsFor([threads](QSize frameSize) { return threads.conversionBands(frameSize); })
     , m_yuvScaler(scalerThreads)
     , m_rgbaScaler(scalerThreads)
 {
@@ -72,7 +78,7 @@ void FrameConverter::transformYuv420(const AVFrame& frame, ConvertedFrame& out)
 {
     TightYuv420 target(m_pool, QSize(frame.width, frame.height));
     const Bt601Transform& transform = transformFor(frame);
-    const int bands = m_bandCount > 0 ? m_bandCount : ThreadBudget::process().conversionBands(target.size());
+    const int bands = m_bandsFor(target.size());
     // Each band's luma shifts, kept from frame to frame. Zeroed when made:
     // a BT.601 source leaves them so.
     if (int(m_lumaShifts.size()) < bands)

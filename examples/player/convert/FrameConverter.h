@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ThreadBudget.h"
 #include "convert/BandRunner.h"
 #include "convert/Bt601Transform.h"
 #include "convert/BufferPool.h"
@@ -11,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,10 +24,11 @@ class FrameConverter
 {
 public:
     // How many threads share a picture: `bands` for the converter's own
-    // routes (0: as many as the process's ThreadBudget gives a picture of the
-    // frame's size), `scalerThreads` for swscale's. Measured with
+    // routes, `scalerThreads` for swscale's. Measured with
     // bench_player_convert at 1080p: swscale's 29 ms took 9 ms on four threads.
     explicit FrameConverter(int bands = 1, int scalerThreads = 4);
+    // As many bands as `threads` gives a picture of the frame's size.
+    explicit FrameConverter(ThreadBudget threads, int scalerThreads = 4);
 
     // Converts `frame` and turns it clockwise by `clockwiseRotation` degrees
     // (0, 90, 180 or 270). False when the picture cannot be converted;
@@ -43,7 +46,7 @@ private:
     bool fail(const QString& message);
 
     BufferPool m_pool;
-    int m_bandCount;
+    std::function<int(QSize)> m_bandsFor;
     BandRunner m_bands;
     std::vector<std::vector<int32_t>> m_lumaShifts; // one row's worth per band
     std::unique_ptr<Bt601Transform> m_transform;

@@ -1,6 +1,5 @@
 #include "inputs/InputList.h"
 
-#include "inputs/InputName.h"
 #include "base/PlayerMessages.h"
 #include "inputs/Playlist.h"
 
@@ -31,16 +30,11 @@ bool InputList::expand(const QList<QByteArray>& inputs, const DemuxerOptions& co
     for (InputEntry& entry : m_entries) {
         for (const auto& [key, value] : entry.options) {
             if (const QString problem = demuxerOptionProblem(key, value); !problem.isEmpty())
-                return fail(QStringLiteral("%1 (in the playlist entry '%2')").arg(problem, displayName(entry)),
+                return fail(QStringLiteral("%1 (in the playlist entry '%2')").arg(problem, entry.displayName()),
                             usageError);
         }
         // Later options override earlier ones of the same key.
         entry.options = commandLineOptions + entry.options;
     }
     return true;
-}
-
-QString InputList::displayName(const InputEntry& entry)
-{
-    return entry.name.isEmpty() ? inputDisplayName(entry.location) : entry.name;
 }

@@ -23,10 +23,6 @@ public:
     // option FFmpeg refuses a usage error.
     int exitCode() const { return m_exitCode; }
 
-    // How the player names `entry`: by the playlist's name, else by its
-    // location with any password masked.
-    static QString displayName(const InputEntry& entry);
-
 private:
     bool fail(const QString& message, int exitCode);
 

@@ -10,9 +10,6 @@ extern "C" {
 
 namespace {
 
-// As many bands as the process's ThreadBudget gives a picture of its size.
-constexpr int budgetedBands = 0;
-
 double displayAspectRatio(const SourceFrame& source)
 {
     const AVFrame& picture = *source.picture;
@@ -22,12 +19,12 @@ double displayAspectRatio(const SourceFrame& source)
 
 } // namespace
 
-DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlayerOptions& options)
+DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlaybackSettings& settings)
     : m_source(source)
     , m_mailbox(mailbox)
-    , m_converter(budgetedBands)
-    , m_pathChoice(options.path)
-    , m_loop(options.loop)
+    , m_converter(settings.threads)
+    , m_pathChoice(settings.path)
+    , m_loop(settings.loop)
 {
 }
 

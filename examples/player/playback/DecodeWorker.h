@@ -2,8 +2,8 @@
 
 #include "convert/FrameConverter.h"
 #include "playback/FrameMailbox.h"
+#include "playback/PlaybackSettings.h"
 #include "source/FrameSource.h"
-#include "app/PlayerOptions.h"
 
 #include <atomic>
 #include <thread>
@@ -15,7 +15,7 @@
 class DecodeWorker
 {
 public:
-    DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlayerOptions& options);
+    DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const PlaybackSettings& settings);
     // Stops the thread and waits for it.
     ~DecodeWorker();
 

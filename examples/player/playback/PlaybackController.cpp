@@ -34,14 +34,14 @@ qint64 nanosecondsOf(Work&& work)
 
 } // namespace
 
-PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
+PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlaybackSettings& settings,
                                        PresentScheduler& scheduler, QObject* parent)
     : QObject(parent)
     , m_mailbox(mailbox)
     , m_video(video)
-    , m_pacer(options.paced)
+    , m_pacer(settings.paced)
     , m_timer(scheduler, [this] { step(); })
-    , m_frameLimit(options.frameLimit)
+    , m_frameLimit(settings.frameLimit)
 {
     m_swapWait.setSingleShot(true);
     m_swapWait.setInterval(maxSwapWaitMilliseconds);

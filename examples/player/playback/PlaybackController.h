@@ -4,7 +4,7 @@
 #include "playback/FramePacer.h"
 #include "playback/LiveDelay.h"
 #include "playback/PlaybackStats.h"
-#include "app/PlayerOptions.h"
+#include "playback/PlaybackSettings.h"
 #include "playback/PresentScheduler.h"
 
 #include <QElapsedTimer>
@@ -26,7 +26,7 @@ class PlaybackController : public QObject
     Q_OBJECT
 
 public:
-    PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlayerOptions& options,
+    PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* video, const PlaybackSettings& settings,
                        PresentScheduler& scheduler, QObject* parent = nullptr);
 
     // Plays from the event loop once the widget has a usable GL context;

@@ -19,9 +19,10 @@ constexpr qint64 workingNanoseconds = 10'000'000'000;
 
 } // namespace
 
-ReconnectingSource::ReconnectingSource(const QByteArray& url, DemuxerOptions options)
+ReconnectingSource::ReconnectingSource(const QByteArray& url, DemuxerOptions options, ThreadBudget threads)
     : m_url(url)
     , m_options(std::move(options))
+    , m_threads(threads)
     , m_displayName(inputDisplayName(url))
 {
 }
@@ -72,7 +73,7 @@ bool ReconnectingSource::connect(bool& refused)
     m_firstSeconds = -1.0;
     {
         const std::lock_guard<std::mutex> lock(m_streamMutex);
-        m_stream = std::make_unique<FfmpegSource>(m_url, m_options);
+        m_stream = std::make_unique<FfmpegSource>(m_url, m_options, m_threads);
         m_stream->setInSight(m_inSight.load());
         if (m_interrupted.load())
             m_stream->interrupt();

@@ -23,8 +23,9 @@
 class ReconnectingSource : public FrameSource
 {
 public:
-    // `options` go to FFmpeg each time the URL is opened.
-    ReconnectingSource(const QByteArray& url, DemuxerOptions options = {});
+    // `options` go to FFmpeg each time the URL is opened; each stream's decoder
+    // takes its threads from `threads`.
+    ReconnectingSource(const QByteArray& url, DemuxerOptions options = {}, ThreadBudget threads = {});
     ~ReconnectingSource() override;
 
     bool read(SourceFrame& frame) override;
@@ -49,6 +50,7 @@ private:
 
     QByteArray m_url;
     DemuxerOptions m_options;
+    ThreadBudget m_threads;
     QString m_displayName;
     QString m_error;
     // Replaced on the reading thread, interrupted from any: guarded by m_streamMutex.

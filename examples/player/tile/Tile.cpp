@@ -11,21 +11,20 @@
 
 #include <utility>
 
-Tile::Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlayerOptions& options,
+Tile::Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlaybackSettings& settings,
            PresentScheduler& scheduler, const QString& input, QObject* parent)
     : QObject(parent)
     , m_source(std::move(source))
     , m_video(qobject_cast<QOpenGLWidget*>(createOpenGLWidget(nullptr)))
     , m_view(new AspectRatioContainer(m_video))
-    , m_controller(std::make_unique<PlaybackController>(m_mailbox, m_video, options, scheduler))
-    , m_worker(std::make_unique<DecodeWorker>(*m_source, m_mailbox, options))
+    , m_controller(std::make_unique<PlaybackController>(m_mailbox, m_video, settings, scheduler))
+    , m_worker(std::make_unique<DecodeWorker>(*m_source, m_mailbox, settings))
     , m_overlays(std::make_unique<TileOverlays>(*m_view))
     , m_name(name)
     , m_input(input.isEmpty() ? name : input)
 {
     m_view->setMinimumSize(160, 90);
     m_overlays->setName(name);
-    m_overlays->setNameShown(options.labels);
     m_sinceLastPicture.start();
     // Pictures decoded before the widget can show them would only be dropped.
     connect(m_controller.get(), &PlaybackController::started, this, &Tile::startWorker);

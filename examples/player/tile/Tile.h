@@ -3,7 +3,7 @@
 #include "playback/FrameMailbox.h"
 #include "source/FrameSource.h"
 #include "playback/PlaybackController.h"
-#include "app/PlayerOptions.h"
+#include "playback/PlaybackSettings.h"
 #include "playback/StatusText.h"
 
 #include <QElapsedTimer>
@@ -33,7 +33,7 @@ public:
     // `name` is how the tile, --stats and the status line name the input: a
     // playlist's name for it, or `input` (the input with its secrets masked;
     // empty: the same as `name`).
-    Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlayerOptions& options,
+    Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlaybackSettings& settings,
          PresentScheduler& scheduler, const QString& input = {}, QObject* parent = nullptr);
     ~Tile() override;
 

@@ -24,3 +24,10 @@ QImage screenshotOf(const QWidget* area, const QList<QOpenGLWidget*>& videos)
     }
     return shot;
 }
+
+QString writeScreenshot(const QWidget* area, const QList<QOpenGLWidget*>& videos, const QString& path)
+{
+    if (screenshotOf(area, videos).save(path, "PNG"))
+        return {};
+    return QStringLiteral("cannot write '%1'").arg(path);
+}

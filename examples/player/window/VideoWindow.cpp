@@ -68,9 +68,9 @@ void VideoWindow::setTitle(const QString& title)
     setPaused(m_paused);
 }
 
-bool VideoWindow::saveScreenshot(const QString& path) const
+QString VideoWindow::saveScreenshot(const QString& path) const
 {
-    return screenshotOf(shownArea(), videos()).save(path, "PNG");
+    return writeScreenshot(shownArea(), videos(), path);
 }
 
 void VideoWindow::keyPressEvent(QKeyEvent* event)

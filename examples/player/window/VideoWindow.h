@@ -22,8 +22,9 @@ public:
     void setPaused(bool paused);
     // The title without "(paused)".
     void setTitle(const QString& title);
-    // The video area as it is on screen, bars included, as PNG.
-    bool saveScreenshot(const QString& path) const;
+    // The video area as it is on screen, bars included, as PNG; empty on
+    // success, else what went wrong.
+    QString saveScreenshot(const QString& path) const;
 
 Q_SIGNALS:
     void togglePathRequested();

@@ -2,18 +2,16 @@
 
 #include <QSize>
 
-#include <atomic>
-
-// How many threads the process gives each stream's decoder and converter. One
-// budget for the whole process, over the cores QThread::idealThreadCount()
-// reports: a stream gets only as many threads as its frame size needs
-// (measured, see ThreadBudget.cpp), and never more than its share of the
-// cores, so that many streams together do not start many times the cores.
+// How many threads each stream's decoder and converter get. One budget for
+// the whole run, handed to every stream: a stream gets only as many threads
+// as its frame size needs (measured, see ThreadBudget.cpp), and never more
+// than its share of the cores, so that many streams together do not start
+// many times the cores.
 class ThreadBudget
 {
 public:
-    static ThreadBudget& process();
-
+    // Over the cores QThread::idealThreadCount() reports.
+    ThreadBudget();
     explicit ThreadBudget(int cores);
 
     // How many streams play at once (1 by default); their decoders and
@@ -28,6 +26,6 @@ public:
 private:
     int coresPerStream() const;
 
-    const int m_cores;
-    std::atomic<int> m_streams{1};
+    int m_cores;
+    int m_streams = 1;
 };

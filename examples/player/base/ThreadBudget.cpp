@@ -1,4 +1,4 @@
-#include "playback/ThreadBudget.h"
+#include "base/ThreadBudget.h"
 
 #include <QThread>
 
@@ -25,10 +25,9 @@ int threadsFor(QSize frameSize, qint64 pixelsPerThread, int most)
 
 } // namespace
 
-ThreadBudget& ThreadBudget::process()
+ThreadBudget::ThreadBudget()
+    : ThreadBudget(QThread::idealThreadCount())
 {
-    static ThreadBudget budget(QThread::idealThreadCount());
-    return budget;
 }
 
 ThreadBudget::ThreadBudget(int cores)
@@ -38,12 +37,12 @@ ThreadBudget::ThreadBudget(int cores)
 
 void ThreadBudget::setStreamCount(int streams)
 {
-    m_streams.store(std::max(1, streams));
+    m_streams = std::max(1, streams);
 }
 
 int ThreadBudget::coresPerStream() const
 {
-    return std::max(1, m_cores / m_streams.load());
+    return std::max(1, m_cores / m_streams);
 }
 
 int ThreadBudget::decoderThreads(QSize frameSize) const

@@ -54,4 +54,4 @@ TEST(QueuedFrames, ADecoderThreadHandsFramesToTheGuiThread)
     destroyOpenGLWidget(widget);
 }
 
-#include "test_queued_frames.moc"
+#include "QueuedFramesTest.moc"

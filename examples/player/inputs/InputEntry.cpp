@@ -1,0 +1,13 @@
+#include "inputs/InputEntry.h"
+
+#include "inputs/InputName.h"
+
+QString InputEntry::maskedLocation() const
+{
+    return inputDisplayName(location);
+}
+
+QString InputEntry::displayName() const
+{
+    return name.isEmpty() ? maskedLocation() : name;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "base/ThreadBudget.h"
+#include "convert/PushPath.h"
+
+// What one input plays by: the part of the command line that concerns each tile.
+struct PlaybackSettings
+{
+    PathChoice path = PathChoice::Auto;
+    bool loop = false;
+    bool paced = true;
+    int frameLimit = 0; // 0: no limit
+    ThreadBudget threads;
+};
