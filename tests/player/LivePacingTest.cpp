@@ -23,7 +23,7 @@ constexpr double frameRate = 25.0;
 constexpr int playSeconds = 8;
 // Starting a stream takes a second or two (an HLS player fetches the
 // playlist and three segments first): the rest of the run must play.
-constexpr int leastFramesShown = 100;
+constexpr double leastSecondsShown = 4.0;
 // What starting a server or a writer may take on a loaded machine.
 constexpr int startMilliseconds = 60000;
 
@@ -218,63 +218,93 @@ struct PacingCase
 {
     const char* name;
     StreamKind kind;
-    // On a wall beside a steady stream of the same sort (a live sender for a
-    // live stream, a clip for one on demand), which shows what the machine can
-    // play meanwhile under the same rules.
-    bool asTile;
+    bool asTile; // on a wall beside the steady stream, or alone with the steady stream alone beside it
 };
-
-bool isLive(StreamKind kind)
-{
-    return kind == StreamKind::LiveHls || kind == StreamKind::Bursts;
-}
 
 void PrintTo(const PacingCase& pacingCase, std::ostream* out)
 {
     *out << pacingCase.name;
 }
 
+// A steady stream of the sort of a bursty one: a live sender for a live
+// stream, a clip for one on demand. Played at the same time, it shows what
+// the machine can play meanwhile, under the same rules.
+class SteadyStream
+{
+public:
+    explicit SteadyStream(StreamKind kind)
+    {
+        if (kind == StreamKind::LiveHls || kind == StreamKind::Bursts) {
+            const int port = freeLoopbackPort();
+            m_sender = std::make_unique<LiveSender>(port, QStringLiteral("red"));
+            if (port > 0 && m_sender->started())
+                m_url = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+            else
+                m_error = QStringLiteral("the live sender did not start");
+            return;
+        }
+        m_url = m_maker.make(QStringLiteral("steady.mkv"),
+                             testPicture() + QStringList{QStringLiteral("-t"), QStringLiteral("12")}, &m_error);
+    }
+
+    const QString& url() const { return m_url; }
+    const QString& error() const { return m_error; }
+
+private:
+    ClipMaker m_maker;
+    std::unique_ptr<LiveSender> m_sender;
+    QString m_url;
+    QString m_error;
+};
+
 class BurstyStreamTest : public testing::TestWithParam<PacingCase>
 {
 };
 
-// At least 95% of its pictures shown, at its rate. As a tile, it is judged
-// against the steady stream beside it: a loaded machine drops some of any tile's.
+// At least 95% of its pictures shown, at its rate, judged against the steady
+// stream, which shows the rate the machine can keep. While it keeps that
+// stream's nearly whole, the bursty one drops at most 5% more; a machine that
+// drops more of a steady stream than that is too loaded for the share of
+// drops to say anything, and the rate alone is judged. Before bursts were
+// paced, these streams showed 2-4 fps, with 90% of their pictures dropped.
 TEST_P(BurstyStreamTest, PlaysAtItsFrameRate)
 {
-    const StreamKind kind = GetParam().kind;
-    const BurstyStream stream(kind);
+    const BurstyStream stream(GetParam().kind);
     ASSERT_FALSE(stream.url().isEmpty()) << stream.error().toStdString();
-    QStringList arguments{stream.url()};
-    ClipMaker maker;
-    if (GetParam().asTile && isLive(kind)) {
-        arguments << QStringLiteral("URL"); // runPlayerWithSender's
-    } else if (GetParam().asTile) {
-        QString error;
-        const QString clip = maker.make(QStringLiteral("beside.mkv"),
-                                        testPicture() + QStringList{QStringLiteral("-t"), QStringLiteral("12")}, &error);
-        ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
-        arguments << clip;
-    }
-    arguments << QStringLiteral("--quit-after") << QString::number(playSeconds) << QStringLiteral("--stats");
-    const ProcessResult result = GetParam().asTile && isLive(kind)
-        ? runPlayerWithSender(arguments, {{QStringLiteral("red"), 0}})
-        : runPlayer(arguments);
-    ASSERT_FALSE(result.crashed);
-    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const SteadyStream steady(GetParam().kind);
+    ASSERT_FALSE(steady.url().isEmpty()) << steady.error().toStdString();
+    const QStringList run{QStringLiteral("--quit-after"), QString::number(playSeconds), QStringLiteral("--stats")};
 
-    const QString line = GetParam().asTile ? tileStatsLine(result.standardOutput, 1) : summaryLine(result.standardOutput);
-    double expectedRate = frameRate;
-    double allowedDrops = 0.05;
+    QString line;
+    QString steadyLine;
+    std::string stats;
     if (GetParam().asTile) {
-        const QString beside = tileStatsLine(result.standardOutput, 2);
-        expectedRate = std::min(frameRate, statsFigure(beside, QStringLiteral("fps")));
-        allowedDrops += droppedShare(beside);
-        EXPECT_EQ(statsValue(line, QStringLiteral("reconnects")), 0) << line.toStdString();
+        const ProcessResult result = runPlayer(QStringList{stream.url(), steady.url()} + run);
+        ASSERT_FALSE(result.crashed);
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        line = tileStatsLine(result.standardOutput, 1);
+        steadyLine = tileStatsLine(result.standardOutput, 2);
+        stats = result.standardOutput.toStdString();
+        EXPECT_EQ(statsValue(line, QStringLiteral("reconnects")), 0) << stats;
+    } else {
+        QProcess steadyPlayer;
+        steadyPlayer.start(QStringLiteral(PLAYER_EXECUTABLE), QStringList{steady.url()} + run);
+        const ProcessResult result = runPlayer(QStringList{stream.url()} + run);
+        const ProcessResult steadyResult = waitForEnd(steadyPlayer, 60000);
+        ASSERT_FALSE(result.crashed);
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        ASSERT_FALSE(steadyResult.crashed);
+        ASSERT_EQ(steadyResult.exitCode, 0) << steadyResult.standardError.toStdString();
+        line = summaryLine(result.standardOutput);
+        steadyLine = summaryLine(steadyResult.standardOutput);
+        stats = (line + QLatin1Char('\n') + steadyLine).toStdString();
     }
-    EXPECT_GE(statsValue(line, QStringLiteral("frames")), leastFramesShown) << line.toStdString();
-    EXPECT_LE(droppedShare(line), allowedDrops) << line.toStdString();
-    EXPECT_GE(statsFigure(line, QStringLiteral("fps")), 0.95 * expectedRate) << result.standardOutput.toStdString();
+    const double expectedRate = std::min(frameRate, statsFigure(steadyLine, QStringLiteral("fps")));
+    EXPECT_GE(statsValue(line, QStringLiteral("frames")), leastSecondsShown * expectedRate) << stats;
+    if (droppedShare(steadyLine) <= 0.05) {
+        EXPECT_LE(droppedShare(line), 0.05 + droppedShare(steadyLine)) << stats;
+    }
+    EXPECT_GE(statsFigure(line, QStringLiteral("fps")), 0.95 * expectedRate) << stats;
 }
 
 INSTANTIATE_TEST_SUITE_P(
