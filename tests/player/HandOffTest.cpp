@@ -1,10 +1,11 @@
 // The hand-off from the decode worker to the GUI side, driven in-process: the
-// mailbox's rules (a live source's bounded delay among them), and a path
-// switch reaching the pictures that follow.
+// mailbox's rules (a live source's bounded delay among them), when a live
+// source's delay shrinks, and a path switch reaching the pictures that follow.
 #include "playback/DecodeWorker.h"
 #include "source/FfmpegSource.h"
 #include "playback/FrameMailbox.h"
 #include "playback/FramePacer.h"
+#include "playback/LiveDelay.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,48 @@ INSTANTIATE_TEST_SUITE_P(
         // A jump forward in the timestamps (a splice) is one frame, not a gap to wait through.
         LiveBacklog{"AcrossAJumpForward", {{0.0, 25, false}, {1000.0, 25, false}}, 1.96}),
     [](const testing::TestParamInfo<LiveBacklog>& info) { return std::string(info.param.name); });
+
+// Two seconds of live pictures at 25 fps, each ready `slack(i)` milliseconds
+// before its time, and when the clock may move up by how much.
+struct LiveArrivals
+{
+    const char* name;
+    double (*slack)(int picture);
+    bool inBursts;         // a second of pictures ready at once, every second
+    double expectedMove;   // in all, over the two seconds
+};
+
+void PrintTo(const LiveArrivals& arrivals, std::ostream* out)
+{
+    *out << arrivals.name;
+}
+
+class LiveDelayTest : public testing::TestWithParam<LiveArrivals>
+{
+};
+
+TEST_P(LiveDelayTest, MovesUpOnlyForASteadySenderWithDelayToSpare)
+{
+    LiveDelay delay;
+    double moved = 0.0;
+    for (int i = 0; i < 50; ++i) {
+        const qint64 readyNanoseconds = GetParam().inBursts ? i / 25 * 1'000'000'000LL : i * 40'000'000LL;
+        moved += delay.arrived(GetParam().slack(i) - moved, readyNanoseconds);
+    }
+    EXPECT_NEAR(moved, GetParam().expectedMove, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveDelay, LiveDelayTest,
+    testing::Values(
+        // What FFmpeg probed came at once; then each picture 100-120 ms early: the least of it goes.
+        LiveArrivals{"SteadyAndEarly", [](int i) { return 100.0 + (i % 3) * 10.0; }, false, 100.0},
+        // A steady sender with no time to spare, or some pictures late: nothing moves.
+        LiveArrivals{"SteadyOnTime", [](int i) { return 2.0 + (i % 2); }, false, 0.0},
+        LiveArrivals{"SometimesLate", [](int i) { return i % 10 == 9 ? -30.0 : 60.0; }, false, 0.0},
+        // An HLS segment: the pictures of a second are ready at once, the last of them just in time.
+        LiveArrivals{"InBursts", [](int i) { return 40.0 * (i % 25); }, true, 0.0}),
+    [](const testing::TestParamInfo<LiveArrivals>& info) { return std::string(info.param.name); });
 
 // A picture taken makes room: a live source that is taken from as fast as
 // it sends drops nothing, however long it plays.
