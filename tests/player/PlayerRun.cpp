@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -197,6 +198,90 @@ LoopbackPort::~LoopbackPort()
         ::close(m_socket);
 }
 
+DroppingServer::DroppingServer(std::vector<Serving> servings)
+    : m_servings(std::move(servings))
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(m_socket, 4) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+DroppingServer::~DroppingServer()
+{
+    m_stopping.store(true);
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+std::vector<std::pair<DroppingServer::Clock::time_point, DroppingServer::Clock::time_point>>
+DroppingServer::connections() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections;
+}
+
+void DroppingServer::serve()
+{
+    while (!m_stopping.load()) {
+        pollfd waiting{m_socket, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int connection = ::accept(m_socket, nullptr, nullptr);
+        if (connection < 0)
+            continue;
+        const Clock::time_point accepted = Clock::now();
+        const Serving& serving = m_servings[std::min(connections().size(), m_servings.size() - 1)];
+        if (serving.awaitsRequest)
+            awaitRequest(connection);
+        send(connection, serving);
+        ::close(connection);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_connections.emplace_back(accepted, Clock::now());
+    }
+}
+
+// Reads the request to its end, so that closing after the answer does not
+// reset the connection (a socket closed with unread input sends a reset,
+// and the client may lose the answer).
+void DroppingServer::awaitRequest(int connection)
+{
+    QByteArray request;
+    while (!request.contains("\r\n\r\n") && !m_stopping.load()) {
+        pollfd waiting{connection, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t received = ::recv(connection, buffer, sizeof buffer, 0);
+        if (received <= 0)
+            return;
+        request.append(buffer, int(received));
+    }
+}
+
+void DroppingServer::send(int connection, const Serving& serving)
+{
+    const QByteArray& stream = serving.stream;
+    const int chunks = serving.holdSeconds > 0.0 ? int(serving.holdSeconds * 20) : 1;
+    const int chunkSize = int(stream.size() + chunks - 1) / chunks;
+    for (int offset = 0; offset < stream.size() && !m_stopping.load(); offset += chunkSize) {
+        if (::send(connection, stream.constData() + offset, std::min<int>(chunkSize, stream.size() - offset),
+                   MSG_NOSIGNAL)
+            < 0)
+            return;
+        if (serving.holdSeconds > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(serving.holdSeconds / chunks));
+    }
+}
+
 int freeLoopbackPort()
 {
     const LoopbackPort closed(false);
@@ -232,11 +317,13 @@ void LiveSender::stop()
     m_process.waitForFinished();
 }
 
-RtspCamera::RtspCamera(int port, bool tcpOnly)
+RtspCamera::RtspCamera(int port, bool tcpOnly, const QString& user)
 {
     QStringList arguments{QStringLiteral(RTSP_CAMERA_SCRIPT), QStringLiteral("--port"), QString::number(port)};
     if (tcpOnly)
         arguments << QStringLiteral("--tcp-only");
+    if (!user.isEmpty())
+        arguments << QStringLiteral("--user") << user;
     m_process.start(QStringLiteral(SYSTEM_PYTHON), arguments);
     // The script prints the URL once the server listens.
     if (m_process.waitForStarted() && m_process.waitForReadyRead(10000))

@@ -8,6 +8,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 // The result of running one program to its end.
 struct ProcessResult
 {
@@ -63,6 +70,46 @@ private:
     int m_port = 0;
 };
 
+// What one connection gets: `stream`, at once or spread over `holdSeconds`,
+// then closed; `awaitsRequest`: only once the client's request (HTTP headers
+// up to their blank line) came in, as a web server answers.
+struct Serving
+{
+    QByteArray stream;
+    double holdSeconds;
+    bool awaitsRequest = false;
+};
+
+// A TCP server on 127.0.0.1 that serves its connections in turn as `servings`
+// say; those past the list's end as the last one.
+class DroppingServer
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit DroppingServer(std::vector<Serving> servings);
+    ~DroppingServer();
+    DroppingServer(const DroppingServer&) = delete;
+    DroppingServer& operator=(const DroppingServer&) = delete;
+
+    int port() const { return m_port; }
+    // When each connection was taken and when it was closed.
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> connections() const;
+
+private:
+    void serve();
+    void awaitRequest(int connection);
+    void send(int connection, const Serving& serving);
+
+    std::vector<Serving> m_servings;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> m_connections;
+    std::thread m_thread;
+};
+
 struct Rgb
 {
     int red;
@@ -92,11 +139,12 @@ private:
 
 // GStreamer's RTSP server as a camera (rtsp_camera.py: H.264 640x360 at
 // 25 fps, a key frame a second) on 127.0.0.1:`port`; `tcpOnly`: it refuses
-// RTP over UDP. Stopped on deletion.
+// RTP over UDP; `user` (NAME:PASSWORD): it serves that user alone, and
+// answers 401 to others. Stopped on deletion.
 class RtspCamera
 {
 public:
-    explicit RtspCamera(int port, bool tcpOnly = false);
+    explicit RtspCamera(int port, bool tcpOnly = false, const QString& user = {});
     ~RtspCamera() { stop(); }
     RtspCamera(const RtspCamera&) = delete;
     RtspCamera& operator=(const RtspCamera&) = delete;

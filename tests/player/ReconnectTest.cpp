@@ -8,114 +8,20 @@
 
 #include <QFile>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = DroppingServer::Clock;
 
 double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
 }
-
-// What one connection gets: `stream`, at once or spread over `holdSeconds`, then closed.
-struct Serving
-{
-    QByteArray stream;
-    double holdSeconds;
-};
-
-// A TCP server on 127.0.0.1 that serves its connections in turn as `servings`
-// say; those past the list's end as the last one.
-class DroppingServer
-{
-public:
-    explicit DroppingServer(std::vector<Serving> servings)
-        : m_servings(std::move(servings))
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0
-            || ::listen(m_socket, 4) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~DroppingServer()
-    {
-        m_stopping.store(true);
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_socket >= 0)
-            ::close(m_socket);
-    }
-
-    int port() const { return m_port; }
-    // When each connection was taken and when it was closed.
-    std::vector<std::pair<Clock::time_point, Clock::time_point>> connections() const
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_connections;
-    }
-
-private:
-    void serve()
-    {
-        while (!m_stopping.load()) {
-            pollfd waiting{m_socket, POLLIN, 0};
-            if (::poll(&waiting, 1, 50) <= 0)
-                continue;
-            const int connection = ::accept(m_socket, nullptr, nullptr);
-            if (connection < 0)
-                continue;
-            const Clock::time_point accepted = Clock::now();
-            send(connection, m_servings[std::min(connections().size(), m_servings.size() - 1)]);
-            ::close(connection);
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_connections.emplace_back(accepted, Clock::now());
-        }
-    }
-
-    void send(int connection, const Serving& serving)
-    {
-        const QByteArray& stream = serving.stream;
-        const int chunks = serving.holdSeconds > 0.0 ? int(serving.holdSeconds * 20) : 1;
-        const int chunkSize = int(stream.size() + chunks - 1) / chunks;
-        for (int offset = 0; offset < stream.size() && !m_stopping.load(); offset += chunkSize) {
-            if (::send(connection, stream.constData() + offset, std::min<int>(chunkSize, stream.size() - offset),
-                       MSG_NOSIGNAL)
-                < 0)
-                return;
-            if (serving.holdSeconds > 0.0)
-                std::this_thread::sleep_for(std::chrono::duration<double>(serving.holdSeconds / chunks));
-        }
-    }
-
-    std::vector<Serving> m_servings;
-    int m_socket = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    mutable std::mutex m_mutex;
-    std::vector<std::pair<Clock::time_point, Clock::time_point>> m_connections;
-    std::thread m_thread;
-};
 
 QByteArray readAll(const QString& path)
 {

@@ -2,11 +2,13 @@
 """An RTSP camera stand-in: GStreamer's RTSP server sending H.264 from a
 test source, live, as a camera does.
 
-    rtsp_camera.py [--port N] [--size WxH] [--rate FPS] [--tcp-only]
+    rtsp_camera.py [--port N] [--size WxH] [--rate FPS] [--tcp-only] [--user NAME:PASSWORD]
 
 Listens on 127.0.0.1 (port 0: any free one) and prints the stream's URL on
 stdout once it is served, then serves until it is terminated. --tcp-only
-refuses RTP over UDP, as a camera behind NAT or a firewall effectively does."""
+refuses RTP over UDP, as a camera behind NAT or a firewall effectively does.
+--user serves the stream only to that user (Basic authentication), and
+answers 401 to anyone else."""
 
 import argparse
 import signal
@@ -20,12 +22,26 @@ gi.require_version("GstRtspServer", "1.0")
 from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 
+def require_user(server, factory, name, password):
+    role = "camera-user"
+    token = GstRtspServer.RTSPToken()
+    token.set_string(GstRtspServer.RTSP_TOKEN_MEDIA_FACTORY_ROLE, role)
+    auth = GstRtspServer.RTSPAuth()
+    auth.add_basic(GstRtspServer.RTSPAuth.make_basic(name, password), token)
+    server.set_auth(auth)
+    permissions = GstRtspServer.RTSPPermissions()
+    permissions.add_permission_for_role(role, GstRtspServer.RTSP_PERM_MEDIA_FACTORY_ACCESS, True)
+    permissions.add_permission_for_role(role, GstRtspServer.RTSP_PERM_MEDIA_FACTORY_CONSTRUCT, True)
+    factory.set_permissions(permissions)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--size", default="640x360")
     parser.add_argument("--rate", type=int, default=25)
     parser.add_argument("--tcp-only", action="store_true")
+    parser.add_argument("--user", help="NAME:PASSWORD")
     arguments = parser.parse_args()
     width, height = (int(side) for side in arguments.size.split("x"))
 
@@ -43,6 +59,8 @@ def main():
     factory.set_shared(True)
     if arguments.tcp_only:
         factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
+    if arguments.user:
+        require_user(server, factory, *arguments.user.split(":", 1))
     server.get_mount_points().add_factory("/camera", factory)
     if server.attach(None) == 0:
         sys.exit(f"cannot listen on 127.0.0.1:{arguments.port}")

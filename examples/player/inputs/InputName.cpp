@@ -1,13 +1,9 @@
 #include "inputs/InputName.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
+#include "base/FfmpegLog.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -101,23 +97,6 @@ QList<Range> secretRanges(const QByteArray& input)
     return secrets;
 }
 
-std::mutex logMutex;
-QList<QByteArray> logSecrets;
-
-void logHidingSecrets(void* object, int level, const char* format, va_list arguments)
-{
-    if (level > av_log_get_level())
-        return;
-    char line[1024];
-    int printPrefix = 1;
-    av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
-    QByteArray text(line);
-    std::lock_guard<std::mutex> lock(logMutex);
-    for (const QByteArray& secret : logSecrets)
-        text.replace(secret, hidden);
-    std::fputs(text.constData(), stderr);
-}
-
 } // namespace
 
 QString inputDisplayName(const QByteArray& input)
@@ -140,11 +119,5 @@ QList<QByteArray> inputSecrets(const QByteArray& input)
 
 void hideInFfmpegLog(const QList<QByteArray>& secrets)
 {
-    if (secrets.isEmpty())
-        return;
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        logSecrets = secrets;
-    }
-    av_log_set_callback(logHidingSecrets);
+    setFfmpegLogSecrets(secrets);
 }

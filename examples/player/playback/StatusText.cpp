@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 QString sizeText(QSize size)
@@ -27,6 +29,26 @@ QString timingText(const PlaybackStats::Figures& run)
         .arg(run.framesPerSecond, 0, 'f', 1)
         .arg(run.uploadMilliseconds, 0, 'f', 3)
         .arg(run.convertMilliseconds, 0, 'f', 3);
+}
+
+double secondsToNextAttempt(const LinkStatus& link, qint64 nowNanoseconds)
+{
+    return std::max(0.0, double(link.nextAttemptNanoseconds - nowNanoseconds) / 1e9);
+}
+
+// The state= field of --stats and, while there is no link, the attempt and the time to it.
+QString linkText(const StatusFacts& facts)
+{
+    const LinkStatus& link = facts.link;
+    if (link.state == LinkState::Playing)
+        return QStringLiteral(" state=playing");
+    if (link.trouble == Trouble::None)
+        return QStringLiteral(" state=connecting");
+    QString text = QStringLiteral(" state=%1 attempt=%2").arg(troubleKey(link.trouble)).arg(link.attempt);
+    if (link.nextAttemptNanoseconds > 0)
+        text += QStringLiteral(" next_attempt_s=%1")
+                    .arg(secondsToNextAttempt(link, steadyClockNanoseconds()), 0, 'f', 1);
+    return text;
 }
 
 } // namespace
@@ -59,7 +81,7 @@ QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats)
                .arg(stats.droppedFrames())
                .arg(facts.decodeErrors)
                .arg(timingText(run))
-        + (facts.live ? QStringLiteral(" reconnects=%1").arg(facts.reconnects) : QString());
+        + (facts.live ? QStringLiteral(" reconnects=%1").arg(facts.reconnects) + linkText(facts) : QString());
 }
 
 QString tileSummaryLine(int tile, const QString& name, const QString& input, const StatusFacts& facts,
@@ -78,42 +100,40 @@ QString tileSummaryLine(int tile, const QString& name, const QString& input, con
               .arg(pushText(facts), timingText(run))
         + (facts.latencyMilliseconds >= 0.0
                ? QStringLiteral(" latency_ms=%1").arg(facts.latencyMilliseconds, 0, 'f', 1)
-               : QString());
+               : QString())
+        + (facts.live ? linkText(facts) : QString());
 }
 
-QString troubleText(LinkState link)
+QString troubleText(const LinkStatus& link)
 {
-    switch (link) {
+    switch (link.state) {
     case LinkState::Playing:
         return {};
     case LinkState::Connecting:
         return QStringLiteral("connecting");
     case LinkState::NoSignal:
-        return QStringLiteral("no signal");
     case LinkState::Reconnecting:
-        return QStringLiteral("reconnecting");
+        return troubleLabel(link.trouble);
     }
     return {};
 }
 
-QString tileTroubleText(LinkState link, int reconnectAttempt, int secondsWithoutPicture, bool live)
+QString tileTroubleText(const LinkStatus& link, int secondsWithoutPicture, bool live, qint64 nowNanoseconds)
 {
     // Pictures a second apart are not a stall; a few seconds without one are.
     constexpr int stalledSeconds = 3;
-    const QString noSignal = QStringLiteral("no signal for %1 s").arg(secondsWithoutPicture);
-    switch (link) {
-    case LinkState::Connecting:
+    if (link.state == LinkState::Playing)
+        return live && secondsWithoutPicture >= stalledSeconds
+            ? QStringLiteral("no signal for %1 s").arg(secondsWithoutPicture)
+            : QString();
+    if (link.trouble == Trouble::None)
         return QStringLiteral("connecting");
-    case LinkState::NoSignal:
-        return noSignal;
-    case LinkState::Reconnecting:
-        return (reconnectAttempt > 0 ? QStringLiteral("reconnecting (attempt %1)").arg(reconnectAttempt)
-                                     : QStringLiteral("reconnecting"))
-            + QLatin1Char('\n') + noSignal;
-    case LinkState::Playing:
-        break;
-    }
-    return live && secondsWithoutPicture >= stalledSeconds ? noSignal : QString();
+    const QString next = link.nextAttemptNanoseconds > 0
+        ? QStringLiteral("attempt %1 in %2 s")
+              .arg(link.attempt)
+              .arg(secondsToNextAttempt(link, nowNanoseconds), 0, 'f', 1)
+        : QStringLiteral("attempt %1 under way").arg(link.attempt);
+    return troubleLabel(link.trouble) + QLatin1Char('\n') + next;
 }
 
 QString wallStatusLine(const std::vector<TileStatus>& tiles, double flushesPerSecond)

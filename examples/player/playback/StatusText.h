@@ -19,13 +19,15 @@ struct StatusFacts
     int decodeErrors = 0;
     int reconnects = 0;
     bool live = false; // a stream that plays in real time
-    LinkState link = LinkState::Playing;
+    LinkStatus link;
     double latencyMilliseconds = -1.0; // live sources only
 };
 
 // The status line under the video, from the figures of the last second.
 QString statusLine(const StatusFacts& facts, const PlaybackStats& stats);
-// One line for --stats, from the figures of the whole run; a live input's says how often it reconnected.
+// One line for --stats, from the figures of the whole run; a live input's
+// says how often it reconnected and the state of its link (state=playing,
+// state=refused attempt=3 next_attempt_s=0.4, ...).
 QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats);
 
 // What --stats prints for tile `tile` (counted from 1) of a wall; `name`
@@ -33,13 +35,15 @@ QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats);
 QString tileSummaryLine(int tile, const QString& name, const QString& input, const StatusFacts& facts,
                         const PlaybackStats& stats, int framesHidden);
 // The trouble a tile is in, for the wall's status line; empty while it plays.
-QString troubleText(LinkState link);
+QString troubleText(const LinkStatus& link);
 
-// What a tile says on its picture: "connecting", "reconnecting (attempt N)"
-// and "no signal for N s", after `secondsWithoutPicture`; a live stream that
-// stalls (`live`, neither paused nor out of sight) says so after a few
-// seconds. Empty while it plays.
-QString tileTroubleText(LinkState link, int reconnectAttempt, int secondsWithoutPicture, bool live);
+// What a tile says on its picture: "connecting" at first; then the trouble
+// and the next attempt ("connection refused", "attempt 3 in 1.5 s" at
+// `nowNanoseconds` on the steady clock, or "attempt 3 under way"); a live
+// stream that stalls (`live`, neither paused nor out of sight) says "no
+// signal for N s" after a few seconds of `secondsWithoutPicture`. Empty while
+// it plays.
+QString tileTroubleText(const LinkStatus& link, int secondsWithoutPicture, bool live, qint64 nowNanoseconds);
 
 struct TileStatus
 {

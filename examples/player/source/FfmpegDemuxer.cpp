@@ -94,10 +94,16 @@ QString FfmpegDemuxer::failureText(int errorCode) const
     return ffmpegErrorText(errorCode);
 }
 
-bool FfmpegDemuxer::fail(const QString& message)
+bool FfmpegDemuxer::fail(const QString& message, Trouble trouble)
 {
     m_error = message;
+    m_trouble = trouble;
     return false;
+}
+
+bool FfmpegDemuxer::failWith(const QString& message, int errorCode)
+{
+    return fail(message, troubleOfFfmpegError(errorCode, m_timedOut));
 }
 
 bool FfmpegDemuxer::open()
@@ -107,7 +113,7 @@ bool FfmpegDemuxer::open()
 
     AVFormatContext* format = avformat_alloc_context();
     if (!format)
-        return fail(QStringLiteral("out of memory"));
+        return fail(QStringLiteral("out of memory"), Trouble::Other);
     // Quitting never waits on a blocked read, and a stalled stream is given up.
     format->interrupt_callback = {&FfmpegDemuxer::interruptCallback, this};
     AVDictionary* options = m_network ? networkOptions() : nullptr;
@@ -116,22 +122,23 @@ bool FfmpegDemuxer::open()
     allowWaiting(openWaitMilliseconds);
     int result = avformat_open_input(&format, m_path.constData(), nullptr, &options);
     av_dict_free(&options);
-    m_lastErrorCode = result;
     if (result == AVERROR(ENOENT))
-        return fail(QStringLiteral("cannot open '%1': no such file").arg(m_displayName));
+        return failWith(QStringLiteral("cannot open '%1': no such file").arg(m_displayName), result);
     if (result < 0)
-        return fail(QStringLiteral("cannot open '%1': %2").arg(m_displayName, failureText(result)));
+        return failWith(QStringLiteral("cannot open '%1': %2").arg(m_displayName, failureText(result)), result);
     m_format.reset(format);
     result = avformat_find_stream_info(format, nullptr);
     if (result < 0)
-        return fail(QStringLiteral("cannot read the streams of '%1': %2").arg(m_displayName, failureText(result)));
+        return failWith(
+            QStringLiteral("cannot read the streams of '%1': %2").arg(m_displayName, failureText(result)), result);
 
     const AVCodec* codec = nullptr;
     m_streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (m_streamIndex == AVERROR_STREAM_NOT_FOUND)
-        return fail(QStringLiteral("'%1' has no video stream").arg(m_displayName));
+        return fail(QStringLiteral("'%1' has no video stream").arg(m_displayName), Trouble::NoVideo);
     if (m_streamIndex < 0 || !codec)
-        return fail(QStringLiteral("no decoder for the video stream of '%1'").arg(m_displayName));
+        return fail(QStringLiteral("no decoder for the video stream of '%1'").arg(m_displayName),
+                    Trouble::DecodeFailed);
     m_codec = codec;
 
     m_hasSound = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
@@ -147,15 +154,14 @@ FfmpegDemuxer::Read FfmpegDemuxer::readVideoPacket(AVPacket& packet)
     for (;;) {
         allowWaiting(readWaitMilliseconds);
         const int result = av_read_frame(m_format.get(), &packet);
-        m_lastErrorCode = result;
         if (result < 0 && (m_interrupted.load() || m_timedOut)) {
-            fail(QStringLiteral("cannot read '%1': %2").arg(m_displayName, failureText(result)));
+            failWith(QStringLiteral("cannot read '%1': %2").arg(m_displayName, failureText(result)), result);
             return Read::Failed;
         }
         if (result == AVERROR_EOF || (result < 0 && m_format->pb && avio_feof(m_format->pb)))
             return Read::End;
         if (result < 0) {
-            fail(QStringLiteral("cannot read '%1': %2").arg(m_displayName, ffmpegErrorText(result)));
+            failWith(QStringLiteral("cannot read '%1': %2").arg(m_displayName, ffmpegErrorText(result)), result);
             return Read::Failed;
         }
         if (packet.stream_index == m_streamIndex)

@@ -2,6 +2,7 @@
 
 #include "base/FfmpegSupport.h"
 #include "inputs/DemuxerOptions.h"
+#include "source/Trouble.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -35,8 +36,8 @@ public:
     bool isInterrupted() const { return m_interrupted.load(); }
 
     QString errorString() const { return m_error; }
-    // The last failure was a refusal: the host answered that nothing listens there.
-    bool wasRefused() const { return m_lastErrorCode == AVERROR(ECONNREFUSED); }
+    // What the last failure was, from FFmpeg's error code.
+    Trouble trouble() const { return m_trouble; }
 
     // The input's facts, known once open.
     bool isNetwork() const { return m_network; }
@@ -59,14 +60,16 @@ private:
     // FFmpeg calls that wait on a network input give up after `milliseconds`.
     void allowWaiting(int milliseconds);
     QString failureText(int errorCode) const;
-    bool fail(const QString& message);
+    bool fail(const QString& message, Trouble trouble);
+    // A failure of an FFmpeg call that returned `errorCode`.
+    bool failWith(const QString& message, int errorCode);
 
     QByteArray m_path;
     DemuxerOptions m_options;
     QString m_displayName;
     bool m_network;
     QString m_error;
-    int m_lastErrorCode = 0;
+    Trouble m_trouble = Trouble::None;
     std::atomic<bool> m_interrupted{false};
     QElapsedTimer m_waitClock; // since the last FFmpeg call that may wait began
     qint64 m_waitLimitMilliseconds = 0;

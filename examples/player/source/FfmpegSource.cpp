@@ -35,14 +35,15 @@ bool FfmpegSource::waitUntilInSight()
     std::unique_lock<std::mutex> lock(m_sightMutex);
     m_sightChanged.wait(lock, [this] { return m_decoder.isInSight() || m_demuxer.isInterrupted(); });
     if (m_demuxer.isInterrupted())
-        return fail(QStringLiteral("cannot read '%1': stopped").arg(m_displayName));
+        return fail(QStringLiteral("cannot read '%1': stopped").arg(m_displayName), Trouble::Other);
     m_afterGap = true;
     return true;
 }
 
-bool FfmpegSource::fail(const QString& message)
+bool FfmpegSource::fail(const QString& message, Trouble trouble)
 {
     m_error = message;
+    m_trouble = trouble;
     return false;
 }
 
@@ -54,14 +55,17 @@ bool FfmpegSource::open()
 bool FfmpegSource::openStream()
 {
     m_firstPending = false;
+    m_trouble = Trouble::None;
     if (!m_demuxer.open())
-        return fail(m_demuxer.errorString());
+        return fail(m_demuxer.errorString(), m_demuxer.trouble());
     const AVStream& stream = m_demuxer.videoStream();
     if (!m_decoder.open({&m_demuxer.videoCodec(), stream.codecpar, m_demuxer.isNetwork(), !m_demuxer.isOnDemand()}))
-        return fail(m_decoder.errorString());
+        return fail(m_decoder.errorString(), Trouble::DecodeFailed);
     if (!decodeNext()) {
+        // A stream that ends before its first picture is not a decoder's fault, unless it held damage.
         if (m_error.isEmpty())
-            m_error = QStringLiteral("'%1' holds no decodable video frame").arg(m_displayName);
+            fail(QStringLiteral("'%1' holds no decodable video frame").arg(m_displayName),
+                 m_decoder.decodeErrorCount() > 0 ? Trouble::DecodeFailed : Trouble::Ended);
         return false;
     }
     m_firstPending = true;
@@ -139,9 +143,10 @@ bool FfmpegSource::decodeNext()
         case FfmpegDecoder::Received::Picture:
             return true;
         case FfmpegDecoder::Received::End:
+            m_trouble = Trouble::Ended;
             return false;
         case FfmpegDecoder::Received::Failed:
-            return fail(m_decoder.errorString());
+            return fail(m_decoder.errorString(), Trouble::DecodeFailed);
         case FfmpegDecoder::Received::NeedsPacket:
             if (!feedDecoder())
                 return false;
@@ -158,7 +163,7 @@ bool FfmpegSource::feedDecoder()
             m_decoder.sendEnd();
             return true;
         case FfmpegDemuxer::Read::Failed:
-            return fail(m_demuxer.errorString());
+            return fail(m_demuxer.errorString(), m_demuxer.trouble());
         case FfmpegDemuxer::Read::Packet:
             break;
         }
@@ -166,7 +171,7 @@ bool FfmpegSource::feedDecoder()
         av_packet_unref(m_packet.get());
         switch (fed) {
         case FfmpegDecoder::Fed::Failed:
-            return fail(m_decoder.errorString());
+            return fail(m_decoder.errorString(), Trouble::DecodeFailed);
         case FfmpegDecoder::Fed::ResumedAfterGap:
             m_afterGap = true;
             return true;

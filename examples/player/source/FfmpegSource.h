@@ -41,13 +41,13 @@ public:
     // Whether the input plays on demand, as a file does, rather than live
     // (FfmpegDemuxer::isOnDemand); known once open.
     bool isOnDemand() const { return m_demuxer.isOnDemand(); }
-    // The last failure was a refusal: the host answered that nothing listens there.
-    bool wasRefused() const { return m_demuxer.wasRefused(); }
+    // What the last failure was: why the source has no pictures.
+    Trouble trouble() const { return m_trouble; }
     // The file has a sound stream, which the player does not play.
     bool hasSound() const { return m_demuxer.hasSound(); }
 
 private:
-    bool fail(const QString& message);
+    bool fail(const QString& message, Trouble trouble);
     bool openStream();
     // Out of sight, waits until back in sight; false when interrupted meanwhile.
     bool waitUntilInSight();
@@ -61,6 +61,7 @@ private:
     FfmpegDemuxer m_demuxer;
     FfmpegDecoder m_decoder;
     QString m_error;
+    Trouble m_trouble = Trouble::None;
     PacketPtr m_packet{av_packet_alloc()};
     FramePtr m_picture{av_frame_alloc()};
     double m_lastSeconds = 0.0;

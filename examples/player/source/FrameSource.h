@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source/Trouble.h"
+
 #include <QString>
 
 #include <chrono>
@@ -35,9 +37,21 @@ struct SourceFrame
 // Whether a source's pictures come in: a network source may not answer, or lose its signal.
 enum class LinkState { Playing, Connecting, NoSignal, Reconnecting };
 
+// A network source's link, and why it has no pictures when it has none.
+struct LinkStatus
+{
+    LinkState state = LinkState::Playing;
+    Trouble trouble = Trouble::None; // of the last attempt; None while playing
+    // The attempt to connect under way or next, from 1 in each spell of
+    // trouble; 0 while playing.
+    int attempt = 0;
+    // When the next attempt starts, on the steady clock; 0 while one is under way.
+    qint64 nextAttemptNanoseconds = 0;
+};
+
 // Where the player's pictures come from: a decoded file, a network stream or a
 // generated pattern. Read from one thread at a time; interrupt(), isLive(),
-// linkState(), setInSight() and the counts may be asked from any.
+// linkStatus(), setInSight() and the counts may be asked from any.
 class FrameSource
 {
 public:
@@ -49,7 +63,8 @@ public:
     // A stream that plays in real time and cannot seek: its pictures do not wait for
     // the GUI side, and play a bounded delay behind the newest (FrameMailbox).
     virtual bool isLive() const { return false; }
-    virtual LinkState linkState() const { return LinkState::Playing; }
+    virtual LinkStatus linkStatus() const { return {}; }
+    LinkState linkState() const { return linkStatus().state; }
     // Times a lost stream was opened again.
     virtual int reconnectCount() const { return 0; }
     // Whether anyone sees the pictures; from any thread. Out of sight, a
@@ -57,8 +72,8 @@ public:
     // connection and reads on, and starts decoding again at the key frame
     // after it comes back.
     virtual void setInSight(bool inSight) { (void)inSight; }
-    // While reconnecting, the attempt under way or next (from 1); 0 when not known.
-    virtual int reconnectAttempt() const { return 0; }
+    // While not playing, the attempt under way or next (from 1); 0 when not known.
+    int reconnectAttempt() const { return linkStatus().attempt; }
 
     // Fills `frame` with the next picture. False at the end of the source or on
     // an error, which errorString() then describes.

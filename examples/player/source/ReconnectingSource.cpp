@@ -32,18 +32,21 @@ ReconnectingSource::~ReconnectingSource() = default;
 bool ReconnectingSource::read(SourceFrame& frame)
 {
     for (;;) {
+        // FFmpeg's lines about a failure are folded into the one line that names it.
+        HeldFfmpegLog ffmpegLog;
         if (m_interrupted.load()) {
             m_error = QStringLiteral("'%1': stopped").arg(m_displayName);
             return false;
         }
         if (!m_stream) {
-            bool refused = false;
-            if (!connect(refused)) {
-                waitBeforeRetry(refused);
+            Trouble trouble = Trouble::None;
+            if (!connect(ffmpegLog, trouble)) {
+                waitBeforeRetry(trouble);
                 continue;
             }
         }
         if (m_stream->read(frame)) {
+            ffmpegLog.print();
             if (m_firstSeconds < 0.0)
                 m_firstSeconds = frame.presentationSeconds;
             frame.sentNanoseconds =
@@ -51,24 +54,28 @@ bool ReconnectingSource::read(SourceFrame& frame)
             return true;
         }
         if (!m_live.load()) {
+            ffmpegLog.print();
             m_error = m_stream->errorString();
             return false;
         }
+        const Trouble trouble = m_stream->trouble();
         const QString reason = m_stream->errorString();
         disconnect();
-        m_reconnectAttempt.store(1);
-        setState(LinkState::Reconnecting, reason.isEmpty() ? QStringLiteral("the stream ended") : reason);
+        m_attempt = 1;
+        setStatus(LinkState::Reconnecting, trouble == Trouble::None ? Trouble::Ended : trouble,
+                  ffmpegLog.lastError().isEmpty() ? reason : ffmpegLog.lastError());
         // The loss counts as a failure: after a stream that worked, the first, and the next
         // attempt comes after the starting delay.
         if (steadyClockNanoseconds() - m_connectedNanoseconds >= workingNanoseconds)
             m_failuresInARow = 0;
         ++m_failuresInARow;
-        waitBeforeRetry(false);
+        waitBeforeRetry(Trouble::None);
     }
 }
 
-bool ReconnectingSource::connect(bool& refused)
+bool ReconnectingSource::connect(HeldFfmpegLog& ffmpegLog, Trouble& trouble)
 {
+    setNextAttempt(0);
     m_connectedNanoseconds = steadyClockNanoseconds();
     m_firstSeconds = -1.0;
     {
@@ -83,18 +90,18 @@ bool ReconnectingSource::connect(bool& refused)
         if (m_everPlayed)
             m_reconnects.fetch_add(1);
         m_everPlayed = true;
-        m_reconnectAttempt.store(0);
-        setState(LinkState::Playing, {});
+        m_attempt = 0;
+        setStatus(LinkState::Playing, Trouble::None, {});
         return true;
     }
-    refused = m_stream->wasRefused();
+    trouble = m_stream->trouble();
     const QString reason = m_stream->errorString();
     disconnect();
-    if (!refused)
+    if (trouble != Trouble::Refused)
         ++m_failuresInARow;
-    if (m_everPlayed)
-        m_reconnectAttempt.fetch_add(1);
-    setState(m_everPlayed ? LinkState::Reconnecting : LinkState::NoSignal, reason);
+    ++m_attempt;
+    setStatus(m_everPlayed ? LinkState::Reconnecting : LinkState::NoSignal, trouble,
+              ffmpegLog.lastError().isEmpty() ? reason : ffmpegLog.lastError());
     return false;
 }
 
@@ -109,20 +116,36 @@ void ReconnectingSource::disconnect()
     }
 }
 
-void ReconnectingSource::waitBeforeRetry(bool refused)
+void ReconnectingSource::waitBeforeRetry(Trouble trouble)
 {
-    const double seconds = refused ? firstRetrySeconds
-                                   : std::min(longestRetrySeconds,
-                                              firstRetrySeconds * std::pow(2.0, std::max(0, m_failuresInARow - 1)));
+    const double seconds = trouble == Trouble::Refused
+        ? firstRetrySeconds
+        : std::min(longestRetrySeconds, firstRetrySeconds * std::pow(2.0, std::max(0, m_failuresInARow - 1)));
+    setNextAttempt(steadyClockNanoseconds() + qint64(seconds * 1e9));
     std::unique_lock<std::mutex> lock(m_streamMutex);
     m_interruptedSignal.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_interrupted.load(); });
 }
 
-// Says so on stderr once per change, with FFmpeg's reason, rather than at every attempt.
-void ReconnectingSource::setState(LinkState state, const QString& reason)
+void ReconnectingSource::setNextAttempt(qint64 nanoseconds)
 {
-    if (m_interrupted.load() || m_state.exchange(state) == state)
+    const std::lock_guard<std::mutex> lock(m_statusMutex);
+    m_status.nextAttemptNanoseconds = nanoseconds;
+}
+
+// Says so on stderr once per change, with the reason, rather than at every attempt.
+void ReconnectingSource::setStatus(LinkState state, Trouble trouble, const QString& detail)
+{
+    LinkStatus before;
+    {
+        const std::lock_guard<std::mutex> lock(m_statusMutex);
+        before = m_status;
+        m_status.state = state;
+        m_status.trouble = trouble;
+        m_status.attempt = m_attempt;
+    }
+    if (m_interrupted.load() || (before.state == state && before.trouble == trouble))
         return;
+    const QString why = troubleLabel(trouble) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail));
     switch (state) {
     case LinkState::Connecting:
         break;
@@ -131,10 +154,10 @@ void ReconnectingSource::setState(LinkState state, const QString& reason)
             std::fprintf(stderr, "'%s': playing again\n", qUtf8Printable(m_displayName));
         break;
     case LinkState::NoSignal:
-        std::fprintf(stderr, "no signal: %s\n", qUtf8Printable(reason));
+        std::fprintf(stderr, "'%s': no signal: %s\n", qUtf8Printable(m_displayName), qUtf8Printable(why));
         break;
     case LinkState::Reconnecting:
-        std::fprintf(stderr, "'%s' lost (%s): reconnecting\n", qUtf8Printable(m_displayName), qUtf8Printable(reason));
+        std::fprintf(stderr, "'%s': reconnecting: %s\n", qUtf8Printable(m_displayName), qUtf8Printable(why));
         break;
     }
 }
@@ -195,17 +218,13 @@ bool ReconnectingSource::isLive() const
     return m_live.load();
 }
 
-LinkState ReconnectingSource::linkState() const
+LinkStatus ReconnectingSource::linkStatus() const
 {
-    return m_state.load();
+    const std::lock_guard<std::mutex> lock(m_statusMutex);
+    return m_status;
 }
 
 int ReconnectingSource::reconnectCount() const
 {
     return m_reconnects.load();
-}
-
-int ReconnectingSource::reconnectAttempt() const
-{
-    return m_reconnectAttempt.load();
 }

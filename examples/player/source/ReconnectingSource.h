@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FfmpegLog.h"
 #include "source/FfmpegSource.h"
 #include "source/FrameSource.h"
 
@@ -19,7 +20,9 @@
 // answered at once and costs the other side nothing, so it is tried again at
 // the starting delay: a restarted sender plays again within half a second of
 // being back. A URL that turns out to play on demand (a file served over
-// HTTP, a complete HLS or DASH playlist) plays as a file does.
+// HTTP, a complete HLS or DASH playlist) plays as a file does. Each change of
+// its link goes to stderr as one line naming the trouble, FFmpeg's own lines
+// for it folded in: a failure that goes on prints nothing more.
 class ReconnectingSource : public FrameSource
 {
 public:
@@ -35,18 +38,19 @@ public:
     int decodeErrorCount() const override;
     void interrupt() override;
     bool isLive() const override;
-    LinkState linkState() const override;
+    LinkStatus linkStatus() const override;
     int reconnectCount() const override;
-    int reconnectAttempt() const override;
     void setInSight(bool inSight) override;
 
 private:
-    bool connect(bool& refused);
+    // False, with why in `trouble`, if it cannot connect.
+    bool connect(HeldFfmpegLog& ffmpegLog, Trouble& trouble);
     void disconnect();
     // Waits before the next attempt: the starting delay after a refusal,
     // otherwise one that doubles with each failure in a row.
-    void waitBeforeRetry(bool refused);
-    void setState(LinkState state, const QString& reason);
+    void waitBeforeRetry(Trouble trouble);
+    void setStatus(LinkState state, Trouble trouble, const QString& detail);
+    void setNextAttempt(qint64 nanoseconds);
 
     QByteArray m_url;
     DemuxerOptions m_options;
@@ -60,9 +64,10 @@ private:
     std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_live{true};
     std::atomic<bool> m_inSight{true};
-    std::atomic<LinkState> m_state{LinkState::Connecting};
+    LinkStatus m_status{LinkState::Connecting, Trouble::None, 1, 0}; // guarded by m_statusMutex
+    mutable std::mutex m_statusMutex;
+    int m_attempt = 1; // of the attempt under way or next; 0 while playing
     std::atomic<int> m_reconnects{0};
-    std::atomic<int> m_reconnectAttempt{0}; // of the reconnect under way; 0 while playing
     std::atomic<int> m_earlierDecodeErrors{0};
     qint64 m_connectedNanoseconds = 0; // steady clock
     double m_firstSeconds = -1.0;      // of this connection's first picture

@@ -57,11 +57,14 @@ QOpenGLWidget* Tile::video() const
 
 StatusFacts Tile::facts() const
 {
-    StatusFacts facts{m_controller->path(), m_controller->route(), m_controller->frameSize(),
-                      m_source->decodeErrorCount()};
+    StatusFacts facts;
+    facts.path = m_controller->path();
+    facts.route = m_controller->route();
+    facts.frameSize = m_controller->frameSize();
+    facts.decodeErrors = m_source->decodeErrorCount();
     facts.reconnects = m_source->reconnectCount();
     facts.live = m_source->isLive();
-    facts.link = m_source->linkState();
+    facts.link = m_source->linkStatus();
     facts.latencyMilliseconds = m_controller->stats().meanLatencyMilliseconds();
     return facts;
 }
@@ -128,9 +131,8 @@ void Tile::updateTrouble()
         m_framesAtLastCheck = frames;
         m_sinceLastPicture.restart();
     }
-    const QString text = tileTroubleText(m_source->linkState(), m_source->reconnectAttempt(),
-                                         int(m_sinceLastPicture.elapsed() / 1000),
-                                         m_source->isLive() && !m_controller->isPaused());
+    const QString text = tileTroubleText(m_source->linkStatus(), int(m_sinceLastPicture.elapsed() / 1000),
+                                         m_source->isLive() && !m_controller->isPaused(), steadyClockNanoseconds());
     m_overlays->setTrouble(text, frames > 0);
     if (text.isEmpty() || m_clearOnPicture)
         return;

@@ -9,9 +9,9 @@ class AspectRatioContainer;
 // the library's widget, composed by Qt with the rest of the window: nothing
 // is drawn into the picture, and nothing is repainted unless it changes.
 //   - its name in the top left corner (--labels, l);
-//   - its trouble ("connecting", "reconnecting (attempt 2)", "no signal for
-//     12 s") over its last picture, dimmed so that a stale picture never
-//     passes for live;
+//   - its trouble ("connecting", "connection refused" above "attempt 3 in
+//     1.5 s", "no signal for 4 s") over its last picture, dimmed so that a
+//     stale picture never passes for live;
 //   - the frame of the wall's selection.
 class TileOverlays
 {
