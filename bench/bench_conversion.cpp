@@ -93,7 +93,9 @@ BENCHMARK_CAPTURE(convertFrame, Reference/ARGB32_Premultiplied, referenceRgbaToY
 BENCHMARK(memoryFloor)->Unit(benchmark::kMillisecond);
 
 // The console table, then one line per format comparing the fast conversion
-// with the reference and with the floor measured in the same run.
+// with the reference and with the floor measured in the same run, in wall
+// time and in the thread's CPU time (steadier on a machine with more work
+// than cores: both conversions run on the calling thread alone).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -101,8 +103,10 @@ public:
     {
         // With repetitions the median, reported after them, has the last word.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
                 m_milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+                m_cpuMilliseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -120,7 +124,8 @@ public:
             const auto reference = m_milliseconds.find(referencePrefix + format);
             if (reference != m_milliseconds.end())
                 out << ", reference " << reference->second << " ms, " << reference->second / fastMs
-                    << "x faster";
+                    << "x faster (in CPU time " << m_cpuMilliseconds[reference->first] / m_cpuMilliseconds[name]
+                    << "x)";
             if (floor != m_milliseconds.end())
                 out << ", memory floor " << floor->second << " ms, fast takes " << fastMs / floor->second
                     << "x the floor";
@@ -131,6 +136,7 @@ public:
 
 private:
     std::map<std::string, double> m_milliseconds;
+    std::map<std::string, double> m_cpuMilliseconds;
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 // equal length, the CPU time of its threads measured over each.
 //
 //   player_in_sight URL [SECONDS_PER_TURN] [ROUNDS]
-// Run by scripts/run-bench-in-sight.sh, which starts the sender.
+// Run by scripts/bench.sh in-sight, which starts the sender.
 #include "playback/DecodeWorker.h"
 #include "playback/FrameMailbox.h"
 #include "playback/PlaybackSettings.h"

@@ -2,7 +2,7 @@
 // with 2 pixel gaps in a 1920x1080 area, a status line under it) made of plain
 // QOpenGLWidgets that only clear, all repainted together at the frame rate.
 // What the player's wall costs above this is what the player and the library
-// add. Run by scripts/run-bench-wall.sh.
+// add. Run by scripts/bench.sh wall.
 //
 //   wall_floor TILES FPS SECONDS
 #include "ClearingWidget.h"

@@ -1,6 +1,7 @@
 #include "AllocationCheck.h"
 
-#include "AllocationTally.h"
+#include "CallAllocations.h"
+#include "CountingAllocator.inc"
 #include "FrameArrival.h"
 #include "FrameRing.h"
 #include "PathNames.h"
@@ -24,7 +25,7 @@ constexpr int warmUpFrames = 10;
 // Enough distinct frames without the full ring's set-up time.
 constexpr std::size_t ringBytes = 64u << 20;
 
-AllocationCheck::PerFrame perFrame(const AllocationTally& tally, int frames)
+AllocationCheck::PerFrame perFrame(const CallAllocations& tally, int frames)
 {
     const AllocationCounter::Counts& sum = tally.sum();
     return { double(sum.total) / frames, double(sum.program) / frames, double(sum.qt) / frames,
@@ -35,14 +36,14 @@ AllocationCheck::PerFrame perFrame(const AllocationTally& tally, int frames)
 // repaint, tallying the refresh call, the paint event and the whole repaint.
 template <typename Refresh>
 AllocationCheck::Path countLibraryPath(const QString& name, QSize size, int frames, const FrameArrival& arrival,
-                                       Refresh refresh, AllocationTally* wholeRepaint = nullptr)
+                                       Refresh refresh, CallAllocations* wholeRepaint = nullptr)
 {
     QWidget* widget = createOpenGLWidget(nullptr);
     auto* glWidget = qobject_cast<QOpenGLWidget*>(widget);
     WindowSetup::showAtSize(widget, size);
-    AllocationTally refreshes;
-    AllocationTally repaints;
-    PaintEventTally paints;
+    CallAllocations refreshes;
+    CallAllocations repaints;
+    PaintEventAllocations paints;
     widget->installEventFilter(&paints);
     for (int index = 0; index < warmUpFrames + frames; ++index) {
         const bool counted = index >= warmUpFrames;
@@ -59,7 +60,7 @@ AllocationCheck::Path countLibraryPath(const QString& name, QSize size, int fram
     destroyOpenGLWidget(widget);
     if (wholeRepaint)
         *wholeRepaint = repaints;
-    return { name, perFrame(refreshes, frames), perFrame(paints.tally, frames) };
+    return { name, perFrame(refreshes, frames), perFrame(paints.allocations, frames) };
 }
 
 } // namespace
@@ -70,7 +71,7 @@ AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival&
     check.hookSelfTest = countKnownAllocations();
     FrameRing ring(size, ringBytes);
 
-    AllocationTally repaint;
+    CallAllocations repaint;
     check.library.append(countLibraryPath(
         QStringLiteral("YUV 4:2:0"), size, frames, arrival,
         [&](QWidget* widget, int index) { refreshYUV420Image(widget, &ring.yuv(index)); }, &repaint));
@@ -87,7 +88,7 @@ AllocationCheck AllocationCheck::run(QSize size, int frames, const FrameArrival&
 
     ReferenceYuvWidget reference(size, ReferenceYuvWidget::Mipmaps::CpuNeeded);
     WindowSetup::showAtSize(&reference, size);
-    AllocationTally upload;
+    CallAllocations upload;
     for (int index = 0; index < warmUpFrames + frames; ++index) {
         if (index < warmUpFrames)
             reference.upload(ring.yuv(index));

@@ -5,9 +5,10 @@
 // push or paint, and that pushing a frame into every widget and painting them
 // all allocates nothing on the heap in the library, nor in Qt on its behalf
 // but the window's update request that the first push of each pass posts.
-// Heap allocations are counted by the benchmarks' counter
-// (bench/frame_cost/AllocationTally.h), which this test links.
-#include "AllocationTally.h"
+// Heap allocations are counted by the counter the benchmarks also use
+// (support/CallAllocations.h), whose allocator entry points this test takes.
+#include "CallAllocations.h"
+#include "CountingAllocator.inc"
 #include "GLShader/GLFunctions.h"
 #include "GLTestSupport.h"
 #include "TestAccess.h"
@@ -34,7 +35,7 @@ constexpr QSize frameSize(640, 360);
 constexpr int warmUpRounds = 5;
 constexpr int countedRounds = 20;
 
-std::string describe(const AllocationTally& tally, const char* what)
+std::string describe(const CallAllocations& tally, const char* what)
 {
     const AllocationCounter::Counts& sum = tally.sum();
     return std::to_string(tally.calls()) + " " + what + ": " + std::to_string(sum.total) + " allocations, "
@@ -115,12 +116,12 @@ protected:
     void expectNoAllocationOutsideTheDriver()
     {
         const AllocationCounter::Counts& pushed = pushes.sum();
-        const AllocationCounter::Counts& painted = paints.tally.sum();
+        const AllocationCounter::Counts& painted = paints.allocations.sum();
         const std::string pushText = describe(pushes, "pushes");
-        const std::string paintText = describe(paints.tally, "paints");
+        const std::string paintText = describe(paints.allocations, "paints");
         EXPECT_EQ(pushes.calls(), countedRounds * tileCount);
         // Every widget painted in every round.
-        EXPECT_GE(paints.tally.calls(), countedRounds * tileCount);
+        EXPECT_GE(paints.allocations.calls(), countedRounds * tileCount);
         EXPECT_EQ(pushed.program, 0u) << pushText;
         // The first push of a pass posts the window's update request (QWidget::update()
         // allocates the event); the other 15 find it posted. Nothing else.
@@ -135,8 +136,8 @@ protected:
 
     QWidget window;
     std::vector<QWidget*> widgets;
-    PaintEventTally paints;
-    AllocationTally pushes;
+    PaintEventAllocations paints;
+    CallAllocations pushes;
     int resolutionsBefore = 0;
 };
 

@@ -4,9 +4,11 @@
 
 // Counts heap allocations (malloc and its relatives, which operator new and
 // Qt's containers end in) made on the calling thread while a Scope is alive,
-// by the code that asked for them. The program replaces the C library's
-// allocator entry points for this; they cost one thread-local test when no
-// Scope is open.
+// by the code that asked for them. A program that counts replaces the C
+// library's allocator entry points for this by including
+// "CountingAllocator.inc" in one of its source files; they cost one
+// thread-local test when no Scope is open. Kept out of this library's own
+// objects so that linking it replaces no one's malloc by accident.
 namespace AllocationCounter {
 
 struct Counts
@@ -33,5 +35,13 @@ public:
 
 // Allocations counted on this thread since the program started.
 Counts count();
+
+namespace detail {
+// Whether allocations on this thread are counted now.
+bool& counting();
+// Counts one allocation, its caller found in `frames` (a backtrace taken in
+// the allocator entry point, which is frames[0]).
+void noteCaller(void* const* frames, int frameCount);
+} // namespace detail
 
 } // namespace AllocationCounter

@@ -14,33 +14,21 @@
 # player's from its --screenshot of a wall of 16 such clips, mpv's from its
 # window screenshot. A benchmark, not a test.
 #
-#   scripts/run-bench-wall.sh
+#   scripts/bench.sh wall
 #
-# Environment: BUILD_DIR (default build-bench-wall, a Release build),
-# BENCH_SECONDS (clip length, default 10), BENCH_RESULTS (default
-# bench/results/wall, which gets .txt and .csv).
+# Environment: BENCH_SECONDS (clip length, default 10). Writes
+# bench/results/wall.{txt,csv}.
 set -euo pipefail
-
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench-wall}"
-results="${BENCH_RESULTS:-$root/bench/results/wall}"
-seconds="${BENCH_SECONDS:-10}"
-
-if [ -z "${BENCH_WALL_IN_XVFB:-}" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DOPENGLWIDGET_BUILD_TESTS=OFF -DOPENGLWIDGET_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build_dir" --target openglwidget_player wall_floor
-    exec xvfb-run -a -s "-screen 0 1920x1200x24" env BENCH_WALL_IN_XVFB=1 "$0" "$@"
-fi
-
-player="$build_dir/examples/player/openglwidget_player"
-floor="$build_dir/bench/wall_floor"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=scripts/bench-helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../bench-helpers.sh"
 # shellcheck source=scripts/bench-picture-quality.sh
 source "$root/scripts/bench-picture-quality.sh"
-# shellcheck source=scripts/bench-helpers.sh
-source "$root/scripts/bench-helpers.sh"
+
+report_file="$results/wall.txt"
+csv="$results/wall.csv"
+seconds="${BENCH_SECONDS:-10}"
+player="$build/examples/player/openglwidget_player"
+floor="$build/bench/wall_floor"
 
 # mpv prints its dropped frames when the clip ends, and quits.
 cat >"$scratch/report.lua" <<'LUA'
@@ -52,13 +40,6 @@ mp.observe_property("eof-reached", "bool", function(_, ended)
     end
 end)
 LUA
-
-# Sets cpu_seconds from a /usr/bin/time -f "%U %S" output file.
-cpu_of() {
-    read -r user system <"$1"
-    echo "$user + $system" | bc -l
-}
-
 
 # run_mpv_wall NAME FLAGS...: as many mpv processes as tiles, each in a window
 # of a tile's size, placed as the tiles are; fills mpv_cpu, mpv_max_drop and
@@ -85,10 +66,10 @@ run_mpv_wall() {
     mpv_total_drop[$who]=$(grep . <<<"$drops" | paste -sd+ | bc)
 }
 
-: >"$results.txt"
-echo "case,who,tiles,cpu_seconds,max_dropped_per_tile,total_dropped,frames_per_tile,flushes_per_s" >"$results.csv"
+: >"$report_file"
+echo "case,who,tiles,cpu_seconds,max_dropped_per_tile,total_dropped,frames_per_tile,flushes_per_s" >"$csv"
 report "Wall benchmark: ${seconds} s clips, one Xvfb (1920x1200) with Mesa llvmpipe"
-report "machine: $(nproc) cores; player $(git -C "$root" rev-parse --short HEAD); $(mpv --version | head -1 | cut -d' ' -f1-2)"
+report "$(machine_line); $(mpv --version | head -1 | cut -d' ' -f1-2)"
 
 # name tiles size rate; both cases lay out 4 x 4 tiles.
 cases=(
@@ -124,16 +105,12 @@ for description in "${cases[@]}"; do
     read -r name tiles size rate <<<"$description"
     frames=$((rate * seconds))
     report ""
-    report "== $name: $tiles tiles of $size at $rate fps, $frames frames each; load before: $(uptime | sed -E 's/.*load average: //')"
+    report "== $name: $tiles tiles of $size at $rate fps, $frames frames each; load before: $(load_averages)"
     make_tile_clips "$name" "$tiles" "$size" "$rate" "$seconds"
 
     # The player: one process, one window.
-    /usr/bin/time -f "%U %S" -o "$scratch/player.time" \
-        "$player" "${inputs[@]}" --frames "$frames" --stats >"$scratch/player.out" 2>"$scratch/player.err" || {
-        tail -5 "$scratch/player.err" >&2
-        exit 1
-    }
-    player_cpu=$(cpu_of "$scratch/player.time")
+    timed "$scratch/player.out" "$player" "${inputs[@]}" --frames "$frames" --stats
+    player_cpu=$cpu_seconds
     drops=$(grep '^tile=' "$scratch/player.out" | sed -E 's/.* dropped=([0-9]+).*/\1/')
     shown=$(grep '^tile=' "$scratch/player.out" | sed -E 's/.* frames=([0-9]+).*/\1/' | sort -n | head -1)
     player_max_drop=$(sort -n <<<"$drops" | tail -1)
@@ -147,9 +124,9 @@ for description in "${cases[@]}"; do
     done
 
     # Qt's floor: the same window, widgets that only clear, at the clips' rate.
-    /usr/bin/time -f "%U %S" -o "$scratch/floor.time" "$floor" "$tiles" "$rate" "$seconds" >"$scratch/floor.out" 2>/dev/null
-    floor_cpu=$(cpu_of "$scratch/floor.time")
-    floor_flushes=$(sed -E 's/.*flushes_per_s=([0-9.]+).*/\1/' "$scratch/floor.out")
+    timed "$scratch/floor.out" "$floor" "$tiles" "$rate" "$seconds"
+    floor_cpu=$cpu_seconds
+    floor_flushes=$(grep -m1 'flushes_per_s=' "$scratch/floor.out" | sed -E 's/.*flushes_per_s=([0-9.]+).*/\1/')
 
     report "$(printf '%-22s %10s %14s %14s %12s' who cpu_s max_drop/tile total_drop flushes/s)"
     report "$(printf '%-22s %10.2f %14d %14d %12s' "player wall" "$player_cpu" "$player_max_drop" "$player_drops" "$player_flushes")"
@@ -162,11 +139,11 @@ for description in "${cases[@]}"; do
         "$(echo "$player_cpu / ${mpv_cpu[mpv]}" | bc -l)" "$(echo "$player_cpu / ${mpv_cpu[mpv-filtered]}" | bc -l)" \
         "$(echo "($player_cpu - $floor_cpu) / ${mpv_cpu[mpv]}" | bc -l)" \
         "$(echo "$floor_cpu / ${mpv_cpu[mpv]}" | bc -l)" "$shown" "$frames")"
-    echo "$name,player,$tiles,$player_cpu,$player_max_drop,$player_drops,$frames,$player_flushes" >>"$results.csv"
+    echo "$name,player,$tiles,$player_cpu,$player_max_drop,$player_drops,$frames,$player_flushes" >>"$csv"
     for who in "${mpv_setting_names[@]}"; do
-        echo "$name,$who,$tiles,${mpv_cpu[$who]},${mpv_max_drop[$who]},${mpv_total_drop[$who]},$frames," >>"$results.csv"
+        echo "$name,$who,$tiles,${mpv_cpu[$who]},${mpv_max_drop[$who]},${mpv_total_drop[$who]},$frames," >>"$csv"
     done
-    echo "$name,floor,$tiles,$floor_cpu,,,,$floor_flushes" >>"$results.csv"
+    echo "$name,floor,$tiles,$floor_cpu,,,,$floor_flushes" >>"$csv"
 
     # Where the player's CPU goes: one more run under perf, by shared object and by symbol.
     perf record -q -F 499 -o "$scratch/perf.data" -- "$player" "${inputs[@]}" --frames "$frames" \
@@ -175,11 +152,11 @@ for description in "${cases[@]}"; do
     # head closes the pipe early; that is no failure.
     set +o pipefail
     perf report -q -i "$scratch/perf.data" --no-children --sort dso --stdio 2>/dev/null | grep -v '^$' | head -12 \
-        | sed 's/^/    /' | tee -a "$results.txt"
+        | sed 's/^/    /' | tee -a "$report_file"
     perf report -q -i "$scratch/perf.data" --no-children --sort dso,symbol --stdio 2>/dev/null | grep -v '^$' \
-        | head -15 | cut -c1-120 | sed 's/ *$//; s/^/    /' | tee -a "$results.txt"
+        | head -15 | cut -c1-120 | sed 's/ *$//; s/^/    /' | tee -a "$report_file"
     set -o pipefail
-    report "load after: $(uptime | sed -E 's/.*load average: //')"
+    report "load after: $(load_averages)"
 done
 report ""
 report "cpu_s: user + system time of the process (summed over the mpv processes) for the whole run, start-up included."

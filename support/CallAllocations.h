@@ -8,8 +8,8 @@
 
 #include <memory>
 
-// What the calls it counted allocated on the calling thread, summed.
-class AllocationTally
+// What the calls it was given allocated on the calling thread, summed.
+class CallAllocations
 {
 public:
     template <typename Work>
@@ -33,11 +33,11 @@ private:
 };
 
 // Counts the paint events of the widgets it filters alone: delivers each one
-// itself, inside its tally, while `counting` is set.
-class PaintEventTally : public QObject
+// itself, counting what it allocates, while `counting` is set.
+class PaintEventAllocations : public QObject
 {
 public:
-    AllocationTally tally;
+    CallAllocations allocations;
     bool counting = false;
 
 protected:
@@ -46,7 +46,7 @@ protected:
         if (!counting || m_delivering || event->type() != QEvent::Paint)
             return false;
         m_delivering = true;
-        tally.count([&] { watched->event(event); });
+        allocations.count([&] { watched->event(event); });
         m_delivering = false;
         return true;
     }
@@ -59,7 +59,7 @@ private:
 // purpose: 2 when the counter works.
 inline int countKnownAllocations()
 {
-    AllocationTally known;
+    CallAllocations known;
     known.count([] {
         auto number = std::make_unique<int>(1);
         QByteArray bytes(64, char(*number));

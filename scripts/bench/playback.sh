@@ -23,37 +23,25 @@
 # A benchmark, not a test: only the ratios within one run mean anything, and
 # the load average is printed with them.
 #
-#   scripts/run-bench-playback.sh
+#   scripts/bench.sh playback
 #
 # Needs mpv, bc and /usr/bin/time besides the build dependencies.
-# Environment: BUILD_DIR (default build-bench-playback, a Release build),
-# BENCH_FRAMES (clip length, default 300), BENCH_RESULTS (where the table and
-# its CSV go, default bench/results/playback.{txt,csv}).
+# Environment: BENCH_FRAMES (clip length, default 300). Writes
+# bench/results/playback.{txt,csv}.
 set -euo pipefail
+# shellcheck source=scripts/bench-helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../bench-helpers.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BUILD_DIR:-$root/build-bench-playback}"
-results="${BENCH_RESULTS:-$root/bench/results/playback}"
+out="$results/playback"
 frames="${BENCH_FRAMES:-300}"
 width=960
 height=540
 # The video area of the player's window, which all clips here fill (16:9).
 video_size="${width}x${height}"
 
-# Everything below runs inside one X server, started here once.
-if [ -z "${BENCH_PLAYBACK_IN_XVFB:-}" ]; then
-    "$root/scripts/install-deps.sh"
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DOPENGLWIDGET_BUILD_TESTS=OFF -DOPENGLWIDGET_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build_dir" --target openglwidget_player playback_floor playback_allocations
-    exec xvfb-run -a -s "-screen 0 1920x1200x24" env BENCH_PLAYBACK_IN_XVFB=1 "$0" "$@"
-fi
-
-player="$build_dir/examples/player/openglwidget_player"
-floor="$build_dir/bench/playback_floor/playback_floor"
-allocation_tally="$build_dir/bench/playback_allocations/libplayback_allocations.so"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+player="$build/examples/player/openglwidget_player"
+floor="$build/bench/playback_floor/playback_floor"
+allocations_by_origin="$build/bench/playback_allocations/libplayback_allocations.so"
 # shellcheck source=scripts/bench-picture-quality.sh
 source "$root/scripts/bench-picture-quality.sh"
 
@@ -91,7 +79,6 @@ mp.observe_property("eof-reached", "bool", function(_, ended)
 end)
 LUA
 
-source "$root/scripts/bench-helpers.sh"
 
 # Each run_* sets shown, dropped and fps.
 run_player() {
@@ -140,7 +127,7 @@ run_floor() {
 # decoded (shown and dropped), so that start-up and shut-down cancel out.
 allocation_run() {
     local clip=$1 frames=$2 out=$3
-    PLAYBACK_ALLOCATIONS_OUT="$out" LD_PRELOAD="$allocation_tally" \
+    PLAYBACK_ALLOCATIONS_OUT="$out" LD_PRELOAD="$allocations_by_origin" \
         "$player" "$clip" --frames "$frames" --stats --video-size "$video_size" >"$scratch/allocations.log" 2>&1
     local stats
     stats=$(grep '^path=' "$scratch/allocations.log")
@@ -165,12 +152,11 @@ allocations_per_frame() {
 {
     printf 'Playback benchmark: clips of %s frames, a %s video area, one Xvfb with Mesa llvmpipe\n' \
         "$frames" "$video_size"
-    printf 'machine: %s cores, %s; load before: %s\n' "$(nproc)" "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)" \
-        "$(uptime | sed -E 's/.*load average: //')"
-    printf 'player %s; %s; %s\n\n' "$(git -C "$root" rev-parse --short HEAD)" "$(mpv --version | head -1 | cut -d' ' -f1-2)" \
+    printf '%s\n' "$(machine_line)"
+    printf '%s; %s\n\n' "$(mpv --version | head -1 | cut -d' ' -f1-2)" \
         "$(ldd "$player" | grep -o 'libQt[56]Core.so[.0-9]*' | head -1)"
-} >"$results.txt"
-echo "clip,who,mode,frames,shown,fps,dropped,cpu_ms_per_frame,load,route" >"$results.csv"
+} >"$out.txt"
+echo "clip,who,mode,frames,shown,fps,dropped,cpu_ms_per_frame,load,route" >"$out.csv"
 
 # Picture quality: the checks in this area and in the quality tests' scale.
 echo "measuring the grey deviation of the checks" >&2
@@ -197,15 +183,15 @@ done
         printf '\n'
     done
     printf '\n%-15s %-13s %-8s %7s %7s %8s %13s %6s  %s\n' clip who mode shown fps dropped cpu_ms/frame load route
-} >>"$results.txt"
+} >>"$out.txt"
 summary=""
 
 row() {
     local name=$1 who=$2 mode=$3 total=$4 per_frame=$5 current_load=$6
     printf '%-15s %-13s %-8s %7d %7.1f %8d %13.2f %6s  %s\n' "$name" "$who" "$mode" "$shown" "$fps" "$dropped" \
-        "$per_frame" "$current_load" "$route" >>"$results.txt"
+        "$per_frame" "$current_load" "$route" >>"$out.txt"
     printf '%s,%s,%s,%d,%d,%.1f,%d,%.2f,%s,%s\n' "$name" "$who" "$mode" "$total" "$shown" "$fps" "$dropped" \
-        "$per_frame" "$current_load" "$route" >>"$results.csv"
+        "$per_frame" "$current_load" "$route" >>"$out.csv"
 }
 
 for description in "${clips[@]}"; do
@@ -251,9 +237,9 @@ for description in "${clips[@]}"; do
 done
 {
     printf '\n%s' "$summary"
-    printf '\nload after: %s\n' "$(uptime | sed -E 's/.*load average: //')"
+    printf '\nload after: %s\n' "$(load_averages)"
     printf 'cpu_ms/frame: user + system time of the process; paced over the frames of the clip, unpaced over the frames shown.\n'
     printf 'floor: bench/playback_floor, a QOpenGLWidget of %s that only clears, repainted at the clip rate.\n' "$video_size"
     printf 'allocations: player = the player'"'"'s own code, player_via_qt = Qt containers, events and timers it asks for.\n'
-} >>"$results.txt"
-cat "$results.txt"
+} >>"$out.txt"
+cat "$out.txt"

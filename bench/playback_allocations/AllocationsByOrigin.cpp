@@ -1,6 +1,6 @@
 // Counts the heap allocations of a whole process, on every thread, by who
 // asked for them, and writes the tally when the process exits. Loaded into the
-// demo player with LD_PRELOAD by scripts/run-bench-playback.sh, which plays a
+// demo player with LD_PRELOAD by scripts/bench.sh playback, which plays a
 // clip twice for different frame counts: the difference over the difference
 // in frames is what one frame of steady playback allocates, start-up and
 // shut-down cancelling out.
