@@ -508,10 +508,16 @@ int statsValue(const QString& statsLine, const QString& key)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+double statsFigure(const QString& statsLine, const QString& key)
+{
+    const QRegularExpression pattern(QStringLiteral("\\b%1=(\\d+(\\.\\d+)?)").arg(QRegularExpression::escape(key)));
+    const QRegularExpressionMatch match = pattern.match(statsLine);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+}
+
 double secondsShown(const QString& statsLine)
 {
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\bfps=([0-9.]+)")).match(statsLine);
-    const double framesPerSecond = match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+    const double framesPerSecond = statsFigure(statsLine, QStringLiteral("fps"));
     // The rate is over the intervals between the pictures shown.
     return framesPerSecond > 0.0 ? (statsValue(statsLine, QStringLiteral("frames")) - 1) / framesPerSecond : 0.0;
 }

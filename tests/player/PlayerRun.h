@@ -241,6 +241,8 @@ int channelDistance(const QColor& colour, const Rgb& expected);
 
 // The number after `key=` in the player's --stats line, or -1 without one.
 int statsValue(const QString& statsLine, const QString& key);
+// The same for figures with decimals (fps=, latency_ms=).
+double statsFigure(const QString& statsLine, const QString& key);
 // The seconds from the first picture shown to the last, by the player's own
 // clock (frames and fps of its --stats line): a run's length without its start-up.
 double secondsShown(const QString& statsLine);
