@@ -1,17 +1,17 @@
-# The Python package is built by default when this is the top-level project
-# and the Python 3 headers are there. It must be built for the interpreter
-# that has Debian's Qt bindings, /usr/bin/python3, even when another python3
-# comes first on PATH (pyenv and the like); -DPython3_EXECUTABLE=... picks another.
-if(PROJECT_IS_TOP_LEVEL OR OPENGLWIDGET_BUILD_PYTHON)
+# What the Python package needs: the Python 3 headers. It must be built for
+# the interpreter that has Debian's Qt bindings, /usr/bin/python3, even when
+# another python3 comes first on PATH (pyenv and the like);
+# -DPython3_EXECUTABLE=... picks another.
+if(OPENGLWIDGET_BUILD_PYTHON)
     if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
         set(Python3_EXECUTABLE /usr/bin/python3)
     endif()
     find_package(Python3 3.7 COMPONENTS Interpreter Development.Module QUIET)
+    if(NOT Python3_Development.Module_FOUND)
+        openglwidget_dependency_missing(OPENGLWIDGET_BUILD_PYTHON "the Python 3 headers" python3-dev)
+    endif()
 endif()
-option(OPENGLWIDGET_BUILD_PYTHON "Build the Python package openglwidget" ${Python3_Development.Module_FOUND})
-if(OPENGLWIDGET_BUILD_PYTHON AND NOT Python3_Development.Module_FOUND)
-    openglwidget_dependency_missing(OPENGLWIDGET_BUILD_PYTHON "the Python 3 headers" python3-dev)
-endif()
+openglwidget_part_decided(OPENGLWIDGET_BUILD_PYTHON)
 
 # Debian's interpreter reads packages from lib/python3/dist-packages under
 # /usr; others from their own lib/pythonX.Y/site-packages.

@@ -16,12 +16,7 @@ export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=$(nproc)}
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-tools=(devscripts equivs lintian)
-installed=$(dpkg-query -W -f='${db:Status-Status}\n' "${tools[@]}" 2>/dev/null | grep -cx installed || true)
-if [ "$installed" -ne ${#tools[@]} ]; then
-    "${sudo_cmd[@]}" apt-get update -q
-    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${tools[@]}"
-fi
+scripts/install-deps.sh --package
 rm -rf "$out"
 mkdir -p "$out"
 if ! dpkg-checkbuilddeps; then

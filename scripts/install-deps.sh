@@ -1,8 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing, the demo player and
-# the benchmarks need, when any of them is missing. Needs root (or sudo).
-# OPENGLWIDGET_QT_MAJOR_VERSIONS (default "5 6") names the Qt builds to serve.
+# the benchmarks' builds need, when any of them is missing. Needs root (or
+# sudo). OPENGLWIDGET_QT_MAJOR_VERSIONS (default "5 6") names the Qt builds to
+# serve.
+#
+#   scripts/install-deps.sh [--bench] [--package]
+#     --bench    also the tools the benchmark scripts and scripts/run-long.sh
+#                run: mpv, ImageMagick's convert, GNU time, perf, heaptrack,
+#                and git for the builds of a baseline commit
+#     --package  also what debian/rules and scripts/build-debs.sh need beyond
+#                the build: dpkg-dev, debhelper, dh-python, help2man, lintian,
+#                autopkgtest, and devscripts and equivs for the Build-Depends
 set -euo pipefail
+
+bench=
+package=
+for argument in "$@"; do
+    case "$argument" in
+        --bench) bench=1 ;;
+        --package) package=1 ;;
+        *) echo "usage: $0 [--bench] [--package]" >&2; exit 2 ;;
+    esac
+done
 
 packages=(
     cmake ninja-build g++ pkg-config make
@@ -26,6 +45,9 @@ for version in ${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}; do
         *) echo "unknown Qt major version '$version'" >&2; exit 1 ;;
     esac
 done
+
+[ -z "$bench" ] || packages+=(mpv imagemagick time linux-perf heaptrack git)
+[ -z "$package" ] || packages+=(dpkg-dev debhelper dh-python help2man lintian autopkgtest devscripts equivs)
 
 missing=()
 for package in "${packages[@]}"; do

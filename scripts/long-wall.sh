@@ -9,7 +9,7 @@ build_dir=$2
 # Debian's Python: GStreamer's bindings are its packages.
 python=/usr/bin/python3
 
-cmake -S "$source_dir" -B "$build_dir" -G Ninja
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DOPENGLWIDGET_BUILD_EXAMPLES=ON
 cmake --build "$build_dir" --target openglwidget_player
 
 scratch=$(mktemp -d)

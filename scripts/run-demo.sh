@@ -15,7 +15,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build_dir" -G Ninja
+cmake -S "$root" -B "$build_dir" -G Ninja -DOPENGLWIDGET_BUILD_EXAMPLES=ON
 cmake --build "$build_dir" --target openglwidget_player
 
 player="$build_dir/examples/player/openglwidget_player"

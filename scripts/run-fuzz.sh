@@ -19,6 +19,7 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DOPENGLWIDGET_BUILD_TESTS=ON \
     -DOPENGLWIDGET_BUILD_FUZZER=ON \
     -DOPENGLWIDGET_BUILD_EXAMPLES=OFF \
     -DOPENGLWIDGET_BUILD_BENCH=OFF

@@ -41,7 +41,7 @@ if [[ -n $wall_minutes ]]; then
     exec "$source_dir/scripts/long-wall.sh" "$wall_minutes" "$build_dir"
 fi
 
-cmake -S "$source_dir" -B "$build_dir" -G Ninja
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DOPENGLWIDGET_BUILD_TESTS=ON
 cmake --build "$build_dir" --target long_run
 
 program="$build_dir/tests/stress/long_run"

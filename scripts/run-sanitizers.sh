@@ -22,6 +22,7 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DCMAKE_CXX_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
+    -DOPENGLWIDGET_BUILD_TESTS=ON \
     -DOPENGLWIDGET_BUILD_EXAMPLES=ON \
     -DOPENGLWIDGET_BUILD_BENCH=OFF \
     -DOPENGLWIDGET_BUILD_PYTHON=OFF
@@ -36,4 +37,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export OGW_STRESS_CYCLES=${OGW_STRESS_CYCLES:-40}
 
 cd "$build_dir"
-xvfb-run -a -s "-screen 0 1920x1200x24" "$source_dir/scripts/ctest-rerunning-failures.sh" --output-on-failure -j "$jobs"
+"$source_dir/scripts/under-test-display.sh" ctest --output-on-failure -j "$jobs"

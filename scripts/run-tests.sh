@@ -16,9 +16,13 @@ jobs=$(nproc)
 suite() {
     local version=$1 build_dir=$2
     shift 2
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPENGLWIDGET_QT_MAJOR_VERSION="$version" &&
+    # Every part ON: a missing dependency fails the run instead of leaving
+    # its tests out.
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPENGLWIDGET_QT_MAJOR_VERSION="$version" \
+        -DOPENGLWIDGET_BUILD_TESTS=ON -DOPENGLWIDGET_BUILD_EXAMPLES=ON \
+        -DOPENGLWIDGET_BUILD_BENCH=ON -DOPENGLWIDGET_BUILD_PYTHON=ON &&
         cmake --build "$build_dir" &&
-        (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1200x24" "$root/scripts/ctest-rerunning-failures.sh" --output-on-failure -j "$jobs" "$@")
+        (cd "$build_dir" && "$root/scripts/under-test-display.sh" ctest --output-on-failure -j "$jobs" "$@")
 }
 
 failed=()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Counts heap allocations (malloc and its relatives, which operator new and
 // Qt's containers end in) made on the calling thread while a Scope is alive,
@@ -35,6 +36,13 @@ public:
 
 // Allocations counted on this thread since the program started.
 Counts count();
+
+// The call stacks of the allocations counted as the program's or Qt's on this
+// thread (the first 64 since the last forgetCallers()), the same stack once
+// with its number of allocations: what a count that should stay 0 says when
+// it does not.
+std::string describeCallers();
+void forgetCallers();
 
 namespace detail {
 // Whether allocations on this thread are counted now.

@@ -109,6 +109,7 @@ protected:
     {
         for (int i = 0; i < warmUpRounds; ++i)
             round(push, false);
+        AllocationCounter::forgetCallers();
         for (int i = 0; i < countedRounds; ++i)
             round(push, true);
     }
@@ -117,17 +118,19 @@ protected:
     {
         const AllocationCounter::Counts& pushed = pushes.sum();
         const AllocationCounter::Counts& painted = paints.allocations.sum();
+        // Where the allocations outside the driver came from, for a count that is not what it should be.
+        const std::string callers = "\n" + AllocationCounter::describeCallers();
         const std::string pushText = describe(pushes, "pushes");
         const std::string paintText = describe(paints.allocations, "paints");
         EXPECT_EQ(pushes.calls(), countedRounds * tileCount);
         // Every widget painted in every round.
         EXPECT_GE(paints.allocations.calls(), countedRounds * tileCount);
-        EXPECT_EQ(pushed.program, 0u) << pushText;
+        EXPECT_EQ(pushed.program, 0u) << pushText << callers;
         // The first push of a pass posts the window's update request (QWidget::update()
         // allocates the event); the other 15 find it posted. Nothing else.
-        EXPECT_LE(pushed.qt, std::uint64_t(countedRounds)) << pushText;
-        EXPECT_EQ(painted.program, 0u) << paintText;
-        EXPECT_EQ(painted.qt, 0u) << paintText;
+        EXPECT_LE(pushed.qt, std::uint64_t(countedRounds)) << pushText << callers;
+        EXPECT_EQ(painted.program, 0u) << paintText << callers;
+        EXPECT_EQ(painted.qt, 0u) << paintText << callers;
         // Mesa's own, below the GL calls, is not the library's to remove; shown for the record.
         RecordProperty("pushes", pushText);
         RecordProperty("paints", paintText);

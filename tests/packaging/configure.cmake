@@ -2,7 +2,10 @@
 # machine where only Qt and spdlog are installed: GoogleTest, Google
 # Benchmark, SDL2 and the Python headers are hidden from find_package and
 # pkg-config finds nothing, so FFmpeg is missing too.
-#   CASE         library   the library alone (every part OFF) configures,
+#   CASE         nothing   a plain configure (every part AUTO) succeeds,
+#                          says of each part that it is off, builds and
+#                          installs the library under its package name
+#                library   the library alone (every part OFF) configures,
 #                          looks for none of the parts' dependencies, builds
 #                          and installs under its package name
 #                subproject  added with add_subdirectory, no part is built
@@ -66,7 +69,18 @@ function(expect_installed package)
 endfunction()
 
 set(library_alone -DOPENGLWIDGET_BUILD_TESTS=OFF -DOPENGLWIDGET_BUILD_EXAMPLES=OFF -DOPENGLWIDGET_BUILD_BENCH=OFF)
-if(CASE STREQUAL "library")
+if(CASE STREQUAL "nothing")
+    configure(${SOURCE})
+    expect_configured()
+    foreach(part IN ITEMS TESTS EXAMPLES BENCH PYTHON)
+        if(NOT output MATCHES "-- OPENGLWIDGET_BUILD_${part} is off: [^\n]+ not found")
+            message(FATAL_ERROR "the configure does not say why OPENGLWIDGET_BUILD_${part} is off:\n${output}")
+        endif()
+    endforeach()
+    run(${CMAKE_COMMAND} --build ${WORK}/build)
+    run(${CMAKE_COMMAND} --install ${WORK}/build --prefix ${WORK}/prefix)
+    expect_installed(${PACKAGE})
+elseif(CASE STREQUAL "library")
     configure(${SOURCE} ${library_alone})
     expect_configured()
     expect_no_part_dependency_looked_for()
@@ -106,7 +120,7 @@ elseif(CASE STREQUAL "subproject")
     configure(${CMAKE_CURRENT_LIST_DIR}/subproject -DOPENGLWIDGET_SOURCE=${SOURCE})
     expect_configured()
     expect_no_part_dependency_looked_for()
-    file(STRINGS ${WORK}/build/CMakeCache.txt parts REGEX "^OPENGLWIDGET_BUILD_[A-Z]+:BOOL=ON")
+    file(STRINGS ${WORK}/build/CMakeCache.txt parts REGEX "^OPENGLWIDGET_BUILD_[A-Z]+:[A-Z]+=(ON|AUTO)$")
     if(parts)
         message(FATAL_ERROR "parts built by default in a subproject: ${parts}")
     endif()

@@ -7,13 +7,15 @@
 
 namespace {
 
-// One live input whose sender stops for 2 s and comes back: its --stats line
-// says it reconnected, as a wall's tile line does.
+// One live input whose sender stops after 50 pictures and comes back once
+// the player says it lost the stream: its --stats line says it reconnected,
+// as a wall's tile line does. The run ends after 100 pictures shown, which
+// the first stretch alone cannot give.
 TEST(LiveStatsTest, ASingleLiveInputCountsItsReconnects)
 {
     const ProcessResult result = runPlayerWithSender(
-        {QStringLiteral("URL"), QStringLiteral("--quit-after"), QStringLiteral("8"), QStringLiteral("--stats")},
-        {{QStringLiteral("red"), 3000}, {{}, 2000}, {QStringLiteral("blue"), 0}});
+        {QStringLiteral("URL"), QStringLiteral("--frames"), QStringLiteral("100"), QStringLiteral("--stats")},
+        {{QStringLiteral("red"), 50}, {{}, 0}, {QStringLiteral("blue"), 0}});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QString& out = result.standardOutput;

@@ -1,8 +1,11 @@
 // The hand-off from the decode worker to the GUI side, driven in-process: the
-// one-slot mailbox's rules, and a path switch reaching the pictures that follow.
+// mailbox's rules (a live source's bounded delay among them), when a live
+// source's delay shrinks, and a path switch reaching the pictures that follow.
 #include "playback/DecodeWorker.h"
 #include "source/FfmpegSource.h"
 #include "playback/FrameMailbox.h"
+#include "playback/FramePacer.h"
+#include "playback/LiveDelay.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -22,17 +26,142 @@ TimedFrame frameAt(double seconds)
     return frame;
 }
 
-TEST(FrameMailboxTest, TheNewestFrameWinsAndTheReplacedOnesCount)
+// A run of pictures a live source posts without waiting, one frame apart.
+struct LiveRun
+{
+    double firstSeconds;
+    int pictures;
+    bool restartsClock; // its first picture starts a timeline of its own (a reconnect)
+};
+
+struct LiveBacklog
+{
+    const char* name;
+    std::vector<LiveRun> runs;
+    double expectedWaitingSeconds; // the play time from the oldest picture kept to the newest
+};
+
+void PrintTo(const LiveBacklog& backlog, std::ostream* out)
+{
+    *out << backlog.name;
+}
+
+class LiveBacklogTest : public testing::TestWithParam<LiveBacklog>
+{
+};
+
+// Nothing takes the pictures meanwhile, as when the GUI side falls far behind
+// or a burst comes in: they all wait, in order, until the oldest is more than
+// the bound behind the newest; then the oldest go, and count as dropped.
+TEST_P(LiveBacklogTest, TheOldestGoOnlyBeyondTheBound)
+{
+    constexpr double frameSeconds = 0.04;
+    FrameMailbox mailbox;
+    int posted = 0;
+    for (const LiveRun& run : GetParam().runs) {
+        for (int i = 0; i < run.pictures; ++i) {
+            TimedFrame frame = frameAt(run.firstSeconds + i * frameSeconds);
+            frame.durationSeconds = frameSeconds;
+            frame.restartsClock = run.restartsClock && i == 0;
+            ASSERT_TRUE(mailbox.post(frame, false));
+            ++posted;
+        }
+    }
+    std::vector<TimedFrame> taken;
+    for (TimedFrame frame; mailbox.take(frame);)
+        taken.push_back(frame);
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(mailbox.takeDroppedCount(), posted - int(taken.size()));
+    EXPECT_EQ(mailbox.takeDroppedCount(), 0);
+    // The newest is always kept, and the play time from the oldest kept to it is as expected.
+    const LiveRun& last = GetParam().runs.back();
+    EXPECT_DOUBLE_EQ(taken.back().presentationSeconds, last.firstSeconds + (last.pictures - 1) * frameSeconds);
+    double waiting = 0.0;
+    for (size_t i = 1; i < taken.size(); ++i)
+        waiting += FramePacer::secondsBetween(taken[i - 1].presentationSeconds, frameSeconds,
+                                              taken[i].presentationSeconds, taken[i].restartsClock);
+    // Within a frame below: where the bound falls on a picture, rounding decides whether it stays.
+    EXPECT_GT(waiting, GetParam().expectedWaitingSeconds - frameSeconds - 1e-9) << taken.size() << " kept";
+    EXPECT_LE(waiting, GetParam().expectedWaitingSeconds + 1e-9) << taken.size() << " kept";
+}
+
+constexpr double bound = FrameMailbox::liveDelayBoundSeconds;
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameMailbox, LiveBacklogTest,
+    testing::Values(
+        // A 1 s burst, as an HLS segment comes: all of it plays.
+        LiveBacklog{"ABurstWithinTheBound", {{0.0, 25, false}}, 0.96},
+        // Ten seconds behind: only the last ones, the bound's worth, are kept.
+        LiveBacklog{"FarBehind", {{0.0, 250, false}}, bound},
+        // A reconnect starts again from 0: the pictures before it are one frame of play
+        // time behind those after it, not 100 s ahead of them.
+        LiveBacklog{"AcrossARestartWithinTheBound", {{100.0, 25, false}, {0.0, 25, true}}, 1.96},
+        LiveBacklog{"AcrossARestartFarBehind", {{100.0, 100, false}, {0.0, 100, true}}, bound},
+        // A jump forward in the timestamps (a splice) is one frame, not a gap to wait through.
+        LiveBacklog{"AcrossAJumpForward", {{0.0, 25, false}, {1000.0, 25, false}}, 1.96}),
+    [](const testing::TestParamInfo<LiveBacklog>& info) { return std::string(info.param.name); });
+
+// Two seconds of live pictures at 25 fps, each ready `slack(i)` milliseconds
+// before its time, and when the clock may move up by how much.
+struct LiveArrivals
+{
+    const char* name;
+    double (*slack)(int picture);
+    bool inBursts;         // a second of pictures ready at once, every second
+    double expectedMove;   // in all, over the two seconds
+};
+
+void PrintTo(const LiveArrivals& arrivals, std::ostream* out)
+{
+    *out << arrivals.name;
+}
+
+class LiveDelayTest : public testing::TestWithParam<LiveArrivals>
+{
+};
+
+TEST_P(LiveDelayTest, MovesUpOnlyForASteadySenderWithDelayToSpare)
+{
+    LiveDelay delay;
+    double moved = 0.0;
+    for (int i = 0; i < 50; ++i) {
+        const qint64 readyNanoseconds = GetParam().inBursts ? i / 25 * 1'000'000'000LL : i * 40'000'000LL;
+        moved += delay.arrived(GetParam().slack(i) - moved, readyNanoseconds);
+    }
+    EXPECT_NEAR(moved, GetParam().expectedMove, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveDelay, LiveDelayTest,
+    testing::Values(
+        // What FFmpeg probed came at once; then each picture 100-120 ms early: the least of it goes.
+        LiveArrivals{"SteadyAndEarly", [](int i) { return 100.0 + (i % 3) * 10.0; }, false, 100.0},
+        // A steady sender with no time to spare, or some pictures late: nothing moves.
+        LiveArrivals{"SteadyOnTime", [](int i) { return 2.0 + (i % 2); }, false, 0.0},
+        LiveArrivals{"SometimesLate", [](int i) { return i % 10 == 9 ? -30.0 : 60.0; }, false, 0.0},
+        // An HLS segment: the pictures of a second are ready at once, the last of them just in time.
+        LiveArrivals{"InBursts", [](int i) { return 40.0 * (i % 25); }, true, 0.0}),
+    [](const testing::TestParamInfo<LiveArrivals>& info) { return std::string(info.param.name); });
+
+// A picture taken makes room: a live source that is taken from as fast as
+// it sends drops nothing, however long it plays.
+TEST(FrameMailboxTest, LivePicturesTakenInTimeAreNeverDropped)
 {
     FrameMailbox mailbox;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(mailbox.post(frameAt(i), false));
     TimedFrame taken;
-    ASSERT_TRUE(mailbox.take(taken));
-    EXPECT_EQ(taken.presentationSeconds, 2.0);
-    EXPECT_EQ(mailbox.takeReplacedCount(), 2);
-    EXPECT_EQ(mailbox.takeReplacedCount(), 0);
-    EXPECT_FALSE(mailbox.take(taken));
+    for (int i = 0; i < 1000; ++i) {
+        TimedFrame frame = frameAt(i * 0.04);
+        frame.durationSeconds = 0.04;
+        ASSERT_TRUE(mailbox.post(frame, false));
+        if (i % 25 == 24) {
+            for (int j = 0; j < 25; ++j) {
+                ASSERT_TRUE(mailbox.take(taken));
+                EXPECT_DOUBLE_EQ(taken.presentationSeconds, (i - 24 + j) * 0.04);
+            }
+        }
+    }
+    EXPECT_EQ(mailbox.takeDroppedCount(), 0);
 }
 
 TEST(FrameMailboxTest, TheEndComesAfterTheLastFrameIsTaken)
@@ -81,7 +210,7 @@ TEST(FrameMailboxTest, ASeekLetsGoOfPicturesOfTheOldPosition)
     TimedFrame taken;
     ASSERT_TRUE(mailbox.take(taken));
     EXPECT_EQ(taken.presentationSeconds, 30.0);
-    EXPECT_EQ(mailbox.takeReplacedCount(), 0);
+    EXPECT_EQ(mailbox.takeDroppedCount(), 0);
 }
 
 // At the end of the stream the worker waits for a seek back, which undoes the end.
@@ -148,7 +277,7 @@ TEST(DecodeWorkerTest, APathSwitchReachesThePicturesThatFollow)
         }
     }
     EXPECT_EQ(taken, 12);
-    EXPECT_EQ(mailbox.takeReplacedCount(), 0);
+    EXPECT_EQ(mailbox.takeDroppedCount(), 0);
 }
 
 } // namespace

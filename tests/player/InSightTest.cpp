@@ -66,7 +66,7 @@ TEST(InSightTest, AFileHoldsStillOutOfSightAndGoesOnWhereItWas)
     std::future<bool> next = readLater(source, frame);
     EXPECT_EQ(next.wait_for(outOfSight), std::future_status::timeout) << "read on out of sight";
     source.setInSight(true);
-    ASSERT_EQ(next.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(next.wait_for(30s), std::future_status::ready);
     ASSERT_TRUE(next.get()) << source.errorString().toStdString();
     // The next picture of the file, with the clock to start again from it.
     EXPECT_NEAR(frame.presentationSeconds, lastSeen + 0.04, 0.001);
@@ -93,7 +93,9 @@ TEST(InSightTest, AWaitOutOfSightEndsWhenTheSourceIsInterrupted)
 // A sender at 25 fps with a key frame a second. Out of sight for 3 s, the
 // source reads on: back in sight, its first picture is a key frame sent
 // after it came back (not one held in the socket since), decoded whole, on
-// the same connection.
+// the same connection. Judged by the stream's timestamps, which the sender
+// keeps in real time (or behind it, on a loaded machine), not by how long
+// the picture took to come.
 TEST(InSightTest, ALiveStreamReadsOnOutOfSightAndComesBackAtAKeyFrame)
 {
     const int port = freeLoopbackPort();
@@ -106,18 +108,20 @@ TEST(InSightTest, ALiveStreamReadsOnOutOfSightAndComesBackAtAKeyFrame)
     for (int i = 0; i < 25; ++i)
         ASSERT_TRUE(source.read(frame)) << source.errorString().toStdString();
     const double lastSeen = frame.presentationSeconds;
+    const auto seen = std::chrono::steady_clock::now();
 
     source.setInSight(false);
     std::future<bool> next = readLater(source, frame);
     EXPECT_EQ(next.wait_for(3s), std::future_status::timeout) << "decoded out of sight";
     source.setInSight(true);
-    const auto back = std::chrono::steady_clock::now();
-    ASSERT_EQ(next.wait_for(5s), std::future_status::ready);
+    const double secondsAway = std::chrono::duration<double>(std::chrono::steady_clock::now() - seen).count();
+    ASSERT_EQ(next.wait_for(30s), std::future_status::ready);
     ASSERT_TRUE(next.get()) << source.errorString().toStdString();
-    const double secondsToPicture = std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count();
 
-    // Within one key-frame interval of the sender (1 s), with room for a loaded machine.
-    EXPECT_LT(secondsToPicture, 2.0);
+    // Within one key-frame interval of the sender (1 s) after the stream's
+    // time as it came back, and a few pictures' room: the key frame after
+    // that one would be 2 s on.
+    EXPECT_LT(frame.presentationSeconds, lastSeen + secondsAway + 1.5) << "away for " << secondsAway << " s";
     EXPECT_EQ(frame.picture->pict_type, AV_PICTURE_TYPE_I);
     EXPECT_TRUE(frame.afterGap);
     EXPECT_GT(frame.presentationSeconds, lastSeen + 2.5);

@@ -53,8 +53,9 @@ TEST(HiddenWindowTest, PlaybackKeepsTheClockWhileTheWindowIsUnmapped)
     EXPECT_EQ(shown + dropped, 250) << stats.toStdString();
     // 3 s hidden at 25 fps: about 75 pictures were due while nothing was painted.
     EXPECT_GE(dropped, 50) << stats.toStdString();
-    // Waiting for the window instead would end 3 s late.
-    EXPECT_LT(run.millisecondsShown, 12000);
+    // Waiting for the window instead would end 3 s late: about 13 s from the
+    // first picture shown to the last, by the player's clock, not 10.
+    EXPECT_LT(secondsShown(stats), 12.0) << stats.toStdString();
 }
 
 struct ShownSizeCase

@@ -75,8 +75,9 @@ TEST(FileNameTest, OpensANameThatIsNotUtf8)
     ASSERT_EQ(std::rename(QFile::encodeName(made).constData(), latin1Name.constData()), 0);
 
     // QProcess would encode the name as UTF-8; the shell's glob hands over the bytes on disk.
+    // Unpaced, so that a loaded machine drops none of the three pictures as late.
     const ProcessResult result = runProgram(
-        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/caf?.mkv --frames 3 --stats"),
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\"/caf?.mkv --frames 3 --unpaced --stats"),
                                     QStringLiteral(PLAYER_EXECUTABLE), maker.path(QString())});
     ASSERT_FALSE(result.crashed);
     EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
@@ -188,7 +189,10 @@ class SpliceTest : public testing::TestWithParam<SpliceCase>
 
 // Three 3 s MPEG-TS parts joined byte for byte, as a recording or a broadcast
 // splice does, with timestamps that jump forward and back. Each jump starts
-// the clock again at the next picture, so the whole plays in about 9 s.
+// the clock again at the next picture, so the whole plays in about 9 s, by
+// the player's clock from its first picture to its last (start-up, which a
+// loaded machine stretches, left out); waiting out a jump forward would take
+// 4 s more or an hour.
 TEST_P(SpliceTest, PlaysThroughTimestampJumpsInRealTime)
 {
     const SpliceCase& splice = GetParam();
@@ -214,11 +218,8 @@ TEST_P(SpliceTest, PlaysThroughTimestampJumpsInRealTime)
     ASSERT_EQ(output.write(joined), joined.size());
     output.close();
 
-    QElapsedTimer timer;
-    timer.start();
     const ProcessResult result =
         runPlayer({output.fileName(), QStringLiteral("--frames"), QStringLiteral("100000"), QStringLiteral("--stats")});
-    const qint64 elapsed = timer.elapsed();
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QString& stats = result.standardOutput;
@@ -226,7 +227,7 @@ TEST_P(SpliceTest, PlaysThroughTimestampJumpsInRealTime)
     const int dropped = statsValue(stats, QStringLiteral("dropped"));
     EXPECT_EQ(shown + dropped, 225) << stats.toStdString();
     EXPECT_LE(dropped, 5) << stats.toStdString();
-    EXPECT_LT(elapsed, 11500);
+    EXPECT_LT(secondsShown(stats), 11.5) << stats.toStdString();
 }
 
 // An hour forward and back; a few seconds forward, then back into the part

@@ -1,6 +1,7 @@
 #include "PlayerRun.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
@@ -75,12 +76,15 @@ private:
     void start(int display)
     {
         // Its warnings (xkbcomp's, on every keymap change) would fill an unread
-        // pipe and stop the server.
+        // pipe and stop the server. -noreset: the server would otherwise reset
+        // as its last client leaves, which each xdotool search for the window
+        // is until the player connects, and refuse a player that connects
+        // during the reset ("no display").
         m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start(QStringLiteral(XVFB_EXECUTABLE),
                        {QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
                         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1200x24"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         // The server writes its display number once it accepts clients, and
         // exits at once when that number is taken.
         QByteArray number;
@@ -104,6 +108,40 @@ QString xdotool(const PrivateDisplay& display, const QStringList& arguments)
     return result.standardOutput.trimmed();
 }
 
+// Reads the lines `process` prints, `prefix` and a count of pictures sent,
+// into `sent` until that reaches `pictures`, for at most `timeoutMilliseconds`.
+bool waitForCount(QProcess& process, const QByteArray& prefix, int& sent, int pictures, int timeoutMilliseconds)
+{
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (sent < pictures) {
+        if (!process.canReadLine() && !process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith(prefix))
+                sent = line.mid(prefix.size()).toInt();
+        }
+    }
+    return true;
+}
+
+// Reads a wall player's output into `printed` until a total line counts
+// `frames` pictures shown, for at most a minute.
+bool waitForTotalFrames(QProcess& process, int frames, QString& printed)
+{
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine());
+            printed += line;
+            if (line.startsWith(QStringLiteral("total ")) && statsValue(line, QStringLiteral("frames")) >= frames)
+                return true;
+        }
+        if (!process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+}
+
 } // namespace
 
 ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
@@ -120,6 +158,21 @@ ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds)
     result.standardOutput = QString::fromUtf8(process.readAllStandardOutput());
     result.standardError = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+bool waitForStandardError(QProcess& process, const QString& text, int timeoutMilliseconds, QString& collected)
+{
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    process.setReadChannel(QProcess::StandardError);
+    bool seen = false;
+    for (;;) {
+        collected += QString::fromUtf8(process.readAllStandardError());
+        seen = collected.contains(text);
+        if (seen || !process.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    process.setReadChannel(QProcess::StandardOutput);
+    return seen;
 }
 
 ProcessResult runProgram(const QString& program, const QStringList& arguments, const QStringList& environment)
@@ -163,14 +216,18 @@ InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserActio
     }
     QElapsedTimer shown;
     shown.start();
+    QString printed;
     for (const UserAction& action : actions) {
-        if (window.isEmpty() || process.waitForFinished(action.delayMilliseconds))
+        if (window.isEmpty()
+            || (action.totalFramesFirst > 0 && !waitForTotalFrames(process, action.totalFramesFirst, printed))
+            || process.waitForFinished(action.delayMilliseconds))
             break;
         QStringList actionArguments = action.arguments;
         actionArguments.replaceInStrings(QStringLiteral("WINDOW"), window);
         run.actionOutputs << xdotool(display, actionArguments);
     }
     run.result = waitForEnd(process, runTimeoutMilliseconds);
+    run.result.standardOutput.prepend(printed);
     if (!window.isEmpty())
         run.millisecondsShown = shown.elapsed();
     return run;
@@ -298,7 +355,10 @@ LiveSender::LiveSender(int port, const QString& colour)
                      QStringLiteral("-tune"), QStringLiteral("zerolatency"), QStringLiteral("-g"), QStringLiteral("25"),
                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-flush_packets"),
                      QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("mpegts"),
-                     QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port)});
+                     QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port),
+                     // "frame=N" on stdout twice a second; pictures are made once a player connected.
+                     QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-stats_period"),
+                     QStringLiteral("0.5")});
 }
 
 LiveSender::~LiveSender()
@@ -309,6 +369,11 @@ LiveSender::~LiveSender()
 bool LiveSender::started()
 {
     return m_process.waitForStarted();
+}
+
+bool LiveSender::waitForPicturesSent(int pictures, int timeoutMilliseconds)
+{
+    return waitForCount(m_process, "frame=", m_picturesSent, pictures, timeoutMilliseconds);
 }
 
 void LiveSender::stop()
@@ -334,6 +399,11 @@ RtspCamera::RtspCamera(int port, bool tcpOnly, const QString& user)
     }
 }
 
+bool RtspCamera::waitForPicturesSent(int pictures, int timeoutMilliseconds)
+{
+    return waitForCount(m_process, "sent ", m_picturesSent, pictures, timeoutMilliseconds);
+}
+
 void RtspCamera::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
@@ -357,16 +427,30 @@ ProcessResult runPlayerWithSender(const QStringList& arguments, const QList<Send
         result.crashed = true;
         return result;
     }
+    constexpr int phaseTimeoutMilliseconds = 30000;
+    QString said;
     std::unique_ptr<LiveSender> sender;
-    for (const SenderPhase& phase : phases) {
+    for (int phase = 0; phase < phases.size(); ++phase) {
         sender.reset();
-        if (!phase.colour.isEmpty()) {
-            sender = std::make_unique<LiveSender>(port, phase.colour);
+        if (!phases[phase].colour.isEmpty()) {
+            sender = std::make_unique<LiveSender>(port, phases[phase].colour);
             sender->started();
         }
-        QThread::msleep(ulong(phase.milliseconds));
+        if (phase == phases.size() - 1)
+            break;
+        const bool over = sender ? sender->waitForPicturesSent(phases[phase].pictures, phaseTimeoutMilliseconds)
+                                 : waitForStandardError(player, QStringLiteral("reconnecting"),
+                                                        phaseTimeoutMilliseconds, said);
+        if (!over) {
+            result = waitForEnd(player, 0);
+            result.crashed = true;
+            result.standardError.prepend(said + QStringLiteral("(sender phase %1 never ended)\n").arg(phase + 1));
+            return result;
+        }
     }
-    return waitForEnd(player, runTimeoutMilliseconds);
+    result = waitForEnd(player, runTimeoutMilliseconds);
+    result.standardError.prepend(said);
+    return result;
 }
 
 QString ClipMaker::make(const QString& name, const QStringList& arguments, QString* error) const
@@ -422,6 +506,20 @@ int statsValue(const QString& statsLine, const QString& key)
     const QRegularExpression pattern(QStringLiteral("\\b%1=(\\d+)").arg(QRegularExpression::escape(key)));
     const QRegularExpressionMatch match = pattern.match(statsLine);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+double statsFigure(const QString& statsLine, const QString& key)
+{
+    const QRegularExpression pattern(QStringLiteral("\\b%1=(\\d+(\\.\\d+)?)").arg(QRegularExpression::escape(key)));
+    const QRegularExpressionMatch match = pattern.match(statsLine);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+}
+
+double secondsShown(const QString& statsLine)
+{
+    const double framesPerSecond = statsFigure(statsLine, QStringLiteral("fps"));
+    // The rate is over the intervals between the pictures shown.
+    return framesPerSecond > 0.0 ? (statsValue(statsLine, QStringLiteral("frames")) - 1) / framesPerSecond : 0.0;
 }
 
 QString tileStatsLine(const QString& standardOutput, int tile)

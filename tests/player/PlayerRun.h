@@ -30,13 +30,19 @@ ProcessResult runProgram(const QString& program, const QStringList& arguments,
 ProcessResult runPlayer(const QStringList& arguments, const QStringList& environment = {});
 // Waits for a started `process` to end (killing it after `timeoutMilliseconds`, as a crash) and collects its output.
 ProcessResult waitForEnd(QProcess& process, int timeoutMilliseconds);
+// Reads a running `process`'s standard error into `collected` until that
+// holds `text`, for at most `timeoutMilliseconds`; false if it never did.
+bool waitForStandardError(QProcess& process, const QString& text, int timeoutMilliseconds, QString& collected);
 
 // One thing a user does to the player's window: after `delayMilliseconds`,
-// xdotool with `arguments`, in which WINDOW stands for the window's id.
+// xdotool with `arguments`, in which WINDOW stands for the window's id. With
+// `totalFramesFirst`, the delay starts once a wall's total line (which
+// --stats-every prints) counts that many pictures shown.
 struct UserAction
 {
     int delayMilliseconds;
     QStringList arguments;
+    int totalFramesFirst = 0;
 };
 
 // A player run driven through its window by xdotool, as a user would drive
@@ -131,10 +137,14 @@ public:
     LiveSender& operator=(const LiveSender&) = delete;
 
     bool started();
+    // Waits until it has sent at least `pictures` pictures to the player that
+    // connected, for at most `timeoutMilliseconds`.
+    bool waitForPicturesSent(int pictures, int timeoutMilliseconds);
     void stop();
 
 private:
     QProcess m_process;
+    int m_picturesSent = 0;
 };
 
 // GStreamer's RTSP server as a camera (rtsp_camera.py: H.264 640x360 at
@@ -152,24 +162,31 @@ public:
     // The stream's URL once it is served; empty if it could not start (then see error()).
     const QString& url() const { return m_url; }
     QString error() const { return m_error; }
+    // Waits until it has sent at least `pictures` pictures to its clients (it
+    // says so once a second of stream), for at most `timeoutMilliseconds`.
+    bool waitForPicturesSent(int pictures, int timeoutMilliseconds);
     void stop();
 
 private:
     QProcess m_process;
     QString m_url;
     QString m_error;
+    int m_picturesSent = 0;
 };
 
-// One stretch of a live sender's life: sending `colour` (empty: silent) for `milliseconds`.
+// One stretch of a live sender's life: sending `colour` until the player has
+// taken `pictures` from it, or (empty colour) silent until the player says it
+// lost the stream and is reconnecting.
 struct SenderPhase
 {
     QString colour;
-    int milliseconds;
+    int pictures;
 };
 
 // Runs the player with `arguments`, in which URL stands for a live TCP input
 // on 127.0.0.1 that a LiveSender serves phase after phase; the last phase goes
-// on until the player ends, which it is to do by itself (--quit-after).
+// on until the player ends, which it is to do by itself (--frames, or
+// --quit-after). Each phase lasts as long as a loaded machine needs.
 ProcessResult runPlayerWithSender(const QStringList& arguments, const QList<SenderPhase>& phases);
 
 // Flat colours as ffmpeg's color source names them, and as they are meant to look.
@@ -224,6 +241,11 @@ int channelDistance(const QColor& colour, const Rgb& expected);
 
 // The number after `key=` in the player's --stats line, or -1 without one.
 int statsValue(const QString& statsLine, const QString& key);
+// The same for figures with decimals (fps=, latency_ms=).
+double statsFigure(const QString& statsLine, const QString& key);
+// The seconds from the first picture shown to the last, by the player's own
+// clock (frames and fps of its --stats line): a run's length without its start-up.
+double secondsShown(const QString& statsLine);
 // The --stats line of a wall's tile `tile` (from 1), or of its total for 0.
 QString tileStatsLine(const QString& standardOutput, int tile);
 

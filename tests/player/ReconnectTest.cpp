@@ -95,7 +95,8 @@ TEST(ReconnectTest, CountsItsAttemptsWhileReconnecting)
     });
     std::vector<int> attemptsSeen;
     const Clock::time_point start = Clock::now();
-    while (secondsBetween(start, Clock::now()) < 3.0) {
+    // Three attempts, at whatever pace a loaded machine keeps.
+    while (attemptsSeen.size() < 3 && secondsBetween(start, Clock::now()) < 30.0) {
         const int attempt = source.reconnectAttempt();
         if (attempt > 0 && (attemptsSeen.empty() || attemptsSeen.back() != attempt))
             attemptsSeen.push_back(attempt);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QThread>
 
 #include <memory>
 
@@ -33,29 +32,37 @@ TEST(RtspTest, ACameraOverTcpPlaysReconnectsAndPlaysAgain)
     ASSERT_FALSE(camera->url().isEmpty()) << camera->error().toStdString();
     const QString url = camera->url();
 
+    // The run ends once each tile has shown this many pictures: the camera's
+    // tile only after it played again, as its first stretch is shorter.
+    const int framesToShow = 150;
     QProcess player;
     player.start(QStringLiteral(PLAYER_EXECUTABLE),
                  {url, clip, QStringLiteral("--rtsp-transport"), QStringLiteral("tcp"), QStringLiteral("--loop"),
-                  QStringLiteral("--quit-after"), QStringLiteral("10"), QStringLiteral("--stats")});
+                  QStringLiteral("--frames"), QString::number(framesToShow), QStringLiteral("--stats")});
     ASSERT_TRUE(player.waitForStarted());
-    QThread::msleep(3500);
+    // Deadlines for a machine under heavy load; each wait ends as soon as its condition holds.
+    constexpr int stepTimeoutMilliseconds = 30000;
+    const int firstStretch = 50;
+    ASSERT_TRUE(camera->waitForPicturesSent(firstStretch, stepTimeoutMilliseconds)) << "the player never played";
     camera.reset();
-    QThread::msleep(2000);
+    QString err;
+    ASSERT_TRUE(waitForStandardError(player, QStringLiteral("reconnecting"), stepTimeoutMilliseconds, err))
+        << "the loss went unnoticed: " << err.toStdString();
     camera = std::make_unique<RtspCamera>(port, true);
     ASSERT_FALSE(camera->url().isEmpty()) << camera->error().toStdString();
-    const ProcessResult result = waitForEnd(player, 30000);
+    const ProcessResult result = waitForEnd(player, 90000);
     const QString& out = result.standardOutput;
-    const QString& err = result.standardError;
-    ASSERT_FALSE(result.crashed);
+    err += result.standardError;
+    ASSERT_FALSE(result.crashed) << err.toStdString();
     ASSERT_EQ(result.exitCode, 0) << err.toStdString();
 
     EXPECT_TRUE(err.contains(QStringLiteral("reconnecting"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("playing again"))) << err.toStdString();
     const QString live = tileStatsLine(out, 1);
     EXPECT_EQ(statsValue(live, QStringLiteral("reconnects")), 1) << live.toStdString();
-    // About 3 s before the camera went and 4 s after it came back, at 25 fps:
-    // more pictures came (shown, or replaced by newer ones on a busy machine)
-    // than the first stretch alone could give.
+    // A first stretch of 50 pictures, then pictures from the camera come back:
+    // more came (shown, or replaced by newer ones on a busy machine) than the
+    // first stretch alone could give.
     EXPECT_GT(statsValue(live, QStringLiteral("frames")) + statsValue(live, QStringLiteral("dropped")), 100)
         << live.toStdString();
     EXPECT_GT(statsValue(live, QStringLiteral("frames")), 25) << live.toStdString();

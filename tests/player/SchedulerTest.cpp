@@ -11,6 +11,17 @@
 namespace {
 
 constexpr double frameSeconds = 0.04;
+// For a wake-up that must not come: a wait that ends with one due after it,
+// on a later tick, so that whatever was to happen before has happened.
+constexpr double laterMilliseconds = 120;
+
+bool waitForAWakeUpLater(PresentScheduler& scheduler)
+{
+    bool woken = false;
+    PresentTimer later(scheduler, [&] { woken = true; });
+    later.start(laterMilliseconds, frameSeconds);
+    return QTest::qWaitFor([&] { return woken; }, 20000);
+}
 
 // Two wake-ups due on the same tick; the first closes a tile's timer.
 struct SchedulerCase
@@ -40,9 +51,9 @@ TEST_P(SchedulerClosingTest, AWakeUpThatClosesATileIsSafe)
     second = std::make_unique<PresentTimer>(scheduler, [&] { ++secondWoken; });
     first->start(5, frameSeconds);
     second->start(5, frameSeconds);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstWoken > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstWoken > 0; }, 20000));
     // Let the scheduler go on with whatever else it collected.
-    QTest::qWait(50);
+    ASSERT_TRUE(waitForAWakeUpLater(scheduler));
     EXPECT_EQ(firstWoken, 1);
     // A closed tile is not woken; one still open is, once.
     EXPECT_EQ(secondWoken, GetParam().firstClosesItself ? 1 : 0);
@@ -69,8 +80,8 @@ TEST(SchedulerTest, AWakeUpThatPutsOffAnotherIsNotWokenForIt)
     });
     first.start(5, frameSeconds);
     second.start(5, frameSeconds);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstWoken; }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstWoken; }, 20000));
+    ASSERT_TRUE(waitForAWakeUpLater(scheduler));
     EXPECT_EQ(secondWoken, 0);
     EXPECT_TRUE(second.isActive());
 }

@@ -213,10 +213,13 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
     const int blueShownAlone = int(blueTile.controller().stats().wholeRun().frames);
     // The pictures already decoded as it went out of sight (in the worker,
     // the mailbox and the controller) come due and are held; then nothing
-    // more comes, where playing on would bring a dozen in half a second.
-    QTest::qWait(300);
+    // more comes, where playing on would bring a dozen in half a second. The
+    // red tile's pictures, on the same clock, tell the time: eight of them
+    // for those on the way, then twelve more.
+    const auto redShown = [&] { return int(redTile.controller().stats().wholeRun().frames); };
+    ASSERT_TRUE(waitForFramesShown(redTile, redShown() + 8));
     const int heldOnTheWay = blueTile.controller().framesHidden();
-    QTest::qWait(500);
+    ASSERT_TRUE(waitForFramesShown(redTile, redShown() + 12));
     EXPECT_EQ(blueTile.controller().framesHidden(), heldOnTheWay);
     EXPECT_EQ(blueTile.controller().stats().wholeRun().frames, blueShownAlone);
 
@@ -234,14 +237,14 @@ TEST(WallWindowTest, ATileShownAloneKeepsItsPictureAndTheHiddenOnesComeBack)
     EXPECT_EQ(window.aloneTile(), -1);
 }
 
-// A live source at 25 fps paused for a second: the 25 pictures that replace
-// each other unseen meanwhile are what pausing means, not drops.
+// A live source at 25 fps paused for 25 pictures (a second): the pictures
+// that replace each other unseen meanwhile are what pausing means, not drops.
 TEST(LivePauseTest, PausingALiveTileCountsNoDrops)
 {
     PresentScheduler scheduler(false);
     const PlaybackSettings options;
-    Tile tile(std::make_unique<ProbedSource>(std::make_shared<LifetimeProbe>(), 40, true), QStringLiteral("live"),
-              options, scheduler);
+    const auto probe = std::make_shared<LifetimeProbe>();
+    Tile tile(std::make_unique<ProbedSource>(probe, 40, true), QStringLiteral("live"), options, scheduler);
     PlayerWindow window(tile.view(), tile.video());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -249,7 +252,8 @@ TEST(LivePauseTest, PausingALiveTileCountsNoDrops)
     ASSERT_TRUE(waitForFramesShown(tile, 5));
     const qint64 droppedBefore = tile.controller().stats().droppedFrames();
     tile.controller().setPaused(true);
-    QTest::qWait(1000);
+    const int readBeforePause = probe->reads.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->reads.load() >= readBeforePause + 25; }, 20000));
     tile.controller().setPaused(false);
     const qint64 shownBefore = tile.controller().stats().wholeRun().frames;
     ASSERT_TRUE(waitForFramesShown(tile, int(shownBefore) + 2));

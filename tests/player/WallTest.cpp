@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QImage>
 
 #include <cmath>
@@ -103,8 +104,10 @@ TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
     expectCell(shot, 5, 5, black);
 }
 
-// The sender starts red, is stopped for 2 s and comes back blue: the tile
-// says it reconnects, counts one reconnect, and ends showing blue, while the
+// The sender starts red, is stopped after 50 pictures and comes back blue
+// once the player says it lost the stream: the tile says it reconnects,
+// counts one reconnect, and ends showing blue (the run ends after 150
+// pictures in each tile, which the red stretch alone cannot give), while the
 // clip beside it plays on.
 TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
 {
@@ -114,9 +117,9 @@ TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
     ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
     const QString shotPath = maker.path(QStringLiteral("live.png"));
     const ProcessResult result = runPlayerWithSender(
-        {QStringLiteral("URL"), clip, QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("9"),
+        {QStringLiteral("URL"), clip, QStringLiteral("--loop"), QStringLiteral("--frames"), QStringLiteral("150"),
          QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")},
-        {{QLatin1String(red.name), 3000}, {{}, 2000}, {QLatin1String(blue.name), 0}});
+        {{QLatin1String(red.name), 50}, {{}, 0}, {QLatin1String(blue.name), 0}});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QString& out = result.standardOutput;
@@ -135,6 +138,34 @@ TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
     expectCell(shot, 2, 1, yellow);
 }
 
+// A player run to its quit, and the seconds it took from the screenshot it
+// writes as it quits to its exit: the stop alone.
+struct TimedStop
+{
+    ProcessResult result;
+    double seconds = 0.0;
+};
+
+TimedStop runToItsStop(const QStringList& arguments)
+{
+    TimedStop stop;
+    QProcess player;
+    player.start(QStringLiteral(PLAYER_EXECUTABLE), arguments);
+    QString quitting;
+    if (!player.waitForStarted()
+        || !waitForStandardError(player, QStringLiteral("screenshot written"), 90000, quitting)) {
+        stop.result = waitForEnd(player, 0);
+        stop.result.standardError.prepend(quitting);
+        return stop;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    stop.result = waitForEnd(player, 90000);
+    stop.seconds = double(clock.elapsed()) / 1000.0;
+    stop.result.standardError.prepend(quitting);
+    return stop;
+}
+
 // A closed port (refused at once) and a port that takes the connection and
 // never sends (the read stalls) beside two clips: the clips play, the two
 // tiles never get a picture, and quitting does not wait for the stalled read.
@@ -147,21 +178,29 @@ TEST(LiveTest, InputsThatNeverAnswerHoldUpNeitherTheOthersNorQuitting)
     ASSERT_FALSE(first.isEmpty() || second.isEmpty()) << error.toStdString();
     const LoopbackPort refusing(false);
     const LoopbackPort silent(true);
+    const LoopbackPort alsoRefusing(false);
     const QString shotPath = maker.path(QStringLiteral("unreachable.png"));
-    const double quitAfter = 2.0;
+    // The silent input's first attempt to open stalls for the 5 s the player
+    // gives a source to answer, the next from 5.5 s to 10.5 s: the quit comes
+    // 2 s into that one, after the clips had seconds to play on a loaded machine.
+    const double quitAfter = 7.5;
+    const auto arguments = [&](const LoopbackPort& third) {
+        return QStringList{first, refusing.tcpUrl(), third.tcpUrl(), second, QStringLiteral("--loop"),
+                           QStringLiteral("--quit-after"), QString::number(quitAfter), QStringLiteral("--screenshot"),
+                           shotPath, QStringLiteral("--stats")};
+    };
 
-    QElapsedTimer clock;
-    clock.start();
-    const ProcessResult result =
-        runPlayer({first, refusing.tcpUrl(), silent.tcpUrl(), second, QStringLiteral("--loop"),
-                   QStringLiteral("--quit-after"), QString::number(quitAfter), QStringLiteral("--screenshot"), shotPath,
-                   QStringLiteral("--stats")});
-    const double seconds = double(clock.elapsed()) / 1000.0;
-    ASSERT_FALSE(result.crashed);
+    // The same wall with a refusing port for the silent one: how long stopping
+    // takes on this machine now (a sanitized build's exit takes seconds).
+    const TimedStop baseline = runToItsStop(arguments(alsoRefusing));
+    ASSERT_FALSE(baseline.result.crashed) << baseline.result.standardError.toStdString();
+    const TimedStop stop = runToItsStop(arguments(silent));
+    const ProcessResult& result = stop.result;
+    ASSERT_FALSE(result.crashed) << result.standardError.toStdString();
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     // Not a measure of speed: a quit that waited for the stalled read would
-    // take the 5 s the player gives a source to answer.
-    EXPECT_LT(seconds, quitAfter + 2.5);
+    // wait out the rest of its 5 s, 3 s or more longer than the wall without it.
+    EXPECT_LT(stop.seconds, baseline.seconds + 2.0) << "without the silent input: " << baseline.seconds << " s";
 
     const QString& stats = result.standardOutput;
     EXPECT_GT(statsValue(tileStatsLine(stats, 1), QStringLiteral("frames")), 10) << stats.toStdString();

@@ -66,7 +66,9 @@ class PageTest : public testing::TestWithParam<PageCase>
 };
 
 // Five inputs in a 2x2 grid: the fifth is on a page of its own, its other
-// cells black. It plays only once its page is shown.
+// cells black. It plays only once its page is shown. Each tile stops after
+// its first picture, so the run ends (and takes its screenshot) when the
+// fifth has shown one, however long a loaded machine takes to get there.
 TEST_P(PageTest, TheSecondPageShowsTheFifthInputAlone)
 {
     ClipMaker maker;
@@ -89,15 +91,18 @@ TEST_P(PageTest, TheSecondPageShowsTheFifthInputAlone)
     EXPECT_GT(statsValue(fifth, QStringLiteral("frames")), 0) << fifth.toStdString();
 }
 
+// The first page's tiles are to have shown their picture before it turns:
+// the key once the total line counts their four, the cycle 6 s after the
+// start (start-up on a machine loaded to ten times its cores took more than 3 s).
 const PageCase pageCases[] = {
     {"PageDown",
-     {QStringLiteral("--quit-after"), QStringLiteral("3")},
-     {{1500, key(QStringLiteral("Next"))}}},
+     {QStringLiteral("--frames"), QStringLiteral("1"), QStringLiteral("--stats-every"), QStringLiteral("0.2")},
+     {{0, key(QStringLiteral("Next")), 4}}},
     {"PageUpGoesRound",
-     {QStringLiteral("--quit-after"), QStringLiteral("3")},
-     {{1500, key(QStringLiteral("Prior"))}}},
-    {"CycleTurnsByItself", {QStringLiteral("--cycle"), QStringLiteral("1"), QStringLiteral("--quit-after"),
-                            QStringLiteral("1.7")}, {}},
+     {QStringLiteral("--frames"), QStringLiteral("1"), QStringLiteral("--stats-every"), QStringLiteral("0.2")},
+     {{0, key(QStringLiteral("Prior")), 4}}},
+    {"CycleTurnsByItself", {QStringLiteral("--cycle"), QStringLiteral("6"), QStringLiteral("--frames"),
+                            QStringLiteral("1")}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Wall, PageTest, testing::ValuesIn(pageCases),
                          [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
@@ -219,15 +224,17 @@ TEST_P(LabelTest, TheNameShowsInTheCornerAsAsked)
     const LabelCase& labelCase = GetParam();
     ClipMaker maker;
     const QString shotPath = maker.path(QStringLiteral("labels.png"));
-    // Four tiles of 16:9 cells: the corner is the picture's, not a bar's.
+    // Four tiles of 16:9 cells: the corner is the picture's, not a bar's. The
+    // run ends after 2 s of pictures (not of wall time, which a loaded
+    // machine's start-up takes its share of), long after the key.
     QStringList arguments = flatClips(maker, {red, lime, blue, yellow})
-        + QStringList{QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("2.5"),
+        + QStringList{QStringLiteral("--loop"), QStringLiteral("--frames"), QStringLiteral("50"),
                       QStringLiteral("--screenshot"), shotPath};
     if (labelCase.labelsFlag)
         arguments << QStringLiteral("--labels");
     QList<UserAction> actions;
     if (labelCase.pressL)
-        actions << UserAction{1000, key(QStringLiteral("l"))};
+        actions << UserAction{100, key(QStringLiteral("l"))};
     const InteractiveRun run = runPlayerWith(arguments, actions);
     ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
@@ -251,16 +258,18 @@ const LabelCase labelCases[] = {
 INSTANTIATE_TEST_SUITE_P(Wall, LabelTest, testing::ValuesIn(labelCases),
                          [](const testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
 
-// A sender stops after 3 s: by 6 s its last picture is dimmed under the
-// trouble, so that it does not pass for a live one.
+// A sender stops after 75 pictures (3 s): by the end, 10 s after the start,
+// its last picture is dimmed under the trouble, so that it does not pass for
+// a live one. The dimming follows the loss within a second; the rest is
+// room for a loaded machine's start-up.
 TEST(StalePictureTest, ALostStreamsLastPictureIsDimmed)
 {
     ClipMaker maker;
     const QString shotPath = maker.path(QStringLiteral("stale.png"));
     const ProcessResult result = runPlayerWithSender(
-        {QStringLiteral("URL"), QStringLiteral("--quit-after"), QStringLiteral("6"), QStringLiteral("--screenshot"),
+        {QStringLiteral("URL"), QStringLiteral("--quit-after"), QStringLiteral("10"), QStringLiteral("--screenshot"),
          shotPath},
-        {{QStringLiteral("red"), 3000}, {{}, 0}});
+        {{QStringLiteral("red"), 75}, {{}, 0}});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QImage shot(shotPath);

@@ -5,10 +5,12 @@ test source, live, as a camera does.
     rtsp_camera.py [--port N] [--size WxH] [--rate FPS] [--tcp-only] [--user NAME:PASSWORD]
 
 Listens on 127.0.0.1 (port 0: any free one) and prints the stream's URL on
-stdout once it is served, then serves until it is terminated. --tcp-only
-refuses RTP over UDP, as a camera behind NAT or a firewall effectively does.
---user serves the stream only to that user (Basic authentication), and
-answers 401 to anyone else."""
+stdout once it is served, then serves until it is terminated; then, every
+second of stream, "sent N" (pictures sent to clients so far), so that a test
+can wait for a client to have had a stretch of the stream. --tcp-only refuses
+RTP over UDP, as a camera behind NAT or a firewall effectively does. --user
+serves the stream only to that user (Basic authentication), and answers 401
+to anyone else."""
 
 import argparse
 import signal
@@ -57,6 +59,18 @@ def main():
         f"key-int-max={arguments.rate} ! rtph264pay name=pay0 pt=96 config-interval=1 )")
     # Every client sees the same stream, as with a camera.
     factory.set_shared(True)
+    sent = 0
+
+    def count_picture(_pad, _info):
+        nonlocal sent
+        sent += 1
+        if sent % arguments.rate == 0:
+            print(f"sent {sent}", flush=True)
+        return Gst.PadProbeReturn.OK
+
+    # Each encoded picture reaches the payloader once, while a client plays.
+    factory.connect("media-configure", lambda _factory, media: media.get_element().get_by_name("pay0")
+                    .get_static_pad("sink").add_probe(Gst.PadProbeType.BUFFER, count_picture))
     if arguments.tcp_only:
         factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
     if arguments.user:

@@ -12,6 +12,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace {
+
+// Qt's default of 5 s for a window to be shown is short for a heavily loaded machine.
+constexpr int exposeTimeoutMilliseconds = 30000;
+
+} // namespace
+
 OffscreenGL::OffscreenGL()
 {
     m_surface.setFormat(QSurfaceFormat::defaultFormat());
@@ -57,7 +64,7 @@ std::unique_ptr<QWidget> showInWindow(QWidget* widget, QSize size)
     layout->addWidget(widget);
     window->resize(size);
     window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    if (!QTest::qWaitForWindowExposed(window.get(), exposeTimeoutMilliseconds))
         ADD_FAILURE() << "window was not exposed";
     processEvents();
     return window;
@@ -69,13 +76,14 @@ std::unique_ptr<QWidget> showInWindow(QWidget* widget, QSize size)
     const QOpenGLContext* firstContext = gl->context();
     otherWindow.resize(size);
     otherWindow.show();
-    if (!QTest::qWaitForWindowExposed(&otherWindow))
+    if (!QTest::qWaitForWindowExposed(&otherWindow, exposeTimeoutMilliseconds))
         return ::testing::AssertionFailure() << "the other window was not exposed";
     widget->setParent(&otherWindow);
     widget->resize(size);
     widget->show();
-    processEvents();
-    if (!gl->context() || gl->context() == firstContext)
+    // Qt makes the new context as the widget is shown in its new window,
+    // which takes more than one pass of events on a loaded machine.
+    if (!QTest::qWaitFor([&] { return gl->context() && gl->context() != firstContext; }, exposeTimeoutMilliseconds))
         return ::testing::AssertionFailure() << "Qt did not re-create the context; nothing to test";
     return ::testing::AssertionSuccess();
 }

@@ -96,10 +96,12 @@ void DecodeWorker::run()
         }
         frame.restartsClock = std::exchange(startOfPass, false) || source.afterGap;
         frame.seekCount = seekCount;
-        // A live source does not wait for the GUI: it sends in real time, and its newest picture
-        // wins. Any other waits, unpaced too: every picture is shown, as fast as the GUI takes them.
+        // A live source does not wait for the GUI: it sends in real time, and the mailbox keeps
+        // its delay bounded. Any other waits, unpaced too: every picture is shown, as fast as the
+        // GUI takes them.
         const bool live = m_source.isLive();
         frame.fromLiveSource = live;
+        frame.readyNanoseconds = steadyClockNanoseconds();
         if (!m_mailbox.post(std::move(frame), !live))
             return;
     }

@@ -1,24 +1,45 @@
 #include "playback/FrameMailbox.h"
 
+#include "playback/FramePacer.h"
+
 bool FrameMailbox::post(TimedFrame frame, bool waitForRoom)
 {
     bool wasEmpty = false;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_roomFreed.wait(lock, [&] { return !waitForRoom || !m_slot || m_closed; });
+        m_roomFreed.wait(lock, [&] { return !waitForRoom || m_waiting.empty() || m_closed; });
         if (m_closed)
             return false;
         if (frame.seekCount != m_seekCount)
             return true;
-        wasEmpty = !m_slot;
-        if (!wasEmpty)
-            ++m_replaced;
-        m_slot = std::move(frame);
+        wasEmpty = m_waiting.empty();
+        if (!wasEmpty) {
+            const TimedFrame& newest = m_waiting.back();
+            m_waitingSeconds += FramePacer::secondsBetween(newest.presentationSeconds, newest.durationSeconds,
+                                                           frame.presentationSeconds, frame.restartsClock);
+        }
+        m_waiting.push_back(std::move(frame));
+        for (; m_waitingSeconds > liveDelayBoundSeconds; ++m_dropped)
+            takeOldest();
     }
-    // A replacement needs no new wake-up: the one for the replaced picture is still pending.
+    // More pictures need no new wake-up: the one for the first is still pending.
     if (wasEmpty)
         Q_EMIT changed();
     return true;
+}
+
+TimedFrame FrameMailbox::takeOldest()
+{
+    TimedFrame oldest = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    if (m_waiting.empty()) {
+        m_waitingSeconds = 0.0;
+    } else {
+        const TimedFrame& next = m_waiting.front();
+        m_waitingSeconds -= FramePacer::secondsBetween(oldest.presentationSeconds, oldest.durationSeconds,
+                                                       next.presentationSeconds, next.restartsClock);
+    }
+    return oldest;
 }
 
 void FrameMailbox::endStream(const QString& error)
@@ -34,10 +55,9 @@ void FrameMailbox::endStream(const QString& error)
 bool FrameMailbox::take(TimedFrame& frame)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_slot)
+    if (m_waiting.empty())
         return false;
-    frame = std::move(*m_slot);
-    m_slot.reset();
+    frame = takeOldest();
     m_roomFreed.notify_all();
     return true;
 }
@@ -45,24 +65,24 @@ bool FrameMailbox::take(TimedFrame& frame)
 bool FrameMailbox::hasFrame() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_slot.has_value();
+    return !m_waiting.empty();
 }
 
 bool FrameMailbox::hasEnded(QString* error) const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_ended || m_slot)
+    if (!m_ended || !m_waiting.empty())
         return false;
     *error = m_endError;
     return true;
 }
 
-int FrameMailbox::takeReplacedCount()
+int FrameMailbox::takeDroppedCount()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    const int replaced = m_replaced;
-    m_replaced = 0;
-    return replaced;
+    const int dropped = m_dropped;
+    m_dropped = 0;
+    return dropped;
 }
 
 void FrameMailbox::close()
@@ -94,7 +114,8 @@ void FrameMailbox::requestSeek(double seconds)
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_seekSeconds = seconds;
     ++m_seekCount;
-    m_slot.reset();
+    m_waiting.clear();
+    m_waitingSeconds = 0.0;
     m_ended = false;
     m_endError.clear();
     m_roomFreed.notify_all();

@@ -6,7 +6,8 @@
 namespace {
 
 // Later than this the clock is moved rather than caught up with: a stall
-// would otherwise cost a burst of dropped pictures.
+// would otherwise cost a burst of dropped pictures. Not for a live source:
+// each stall would add to its delay for good.
 constexpr double maxLateMilliseconds = 500.0;
 // Timestamps further than this many frame durations from the previous
 // picture's, either way, are a discontinuity (a splice, a concatenated
@@ -31,12 +32,13 @@ FramePacer::FramePacer(bool paced)
     m_wall.start();
 }
 
-void FramePacer::schedule(double seconds, double durationSeconds, bool startsTimeline)
+bool FramePacer::schedule(double seconds, double durationSeconds, bool startsTimeline, bool live)
 {
+    const bool starts = !m_anchored || startsTimeline || isJump(m_scheduledSeconds, m_scheduledDuration, seconds);
     if (!m_anchored) {
         anchor(seconds, clockNanoseconds());
         m_anchorWhenShown = true;
-    } else if (startsTimeline || jumpsFromLast(seconds)) {
+    } else if (starts) {
         // The new timeline starts where the previous picture's time ends, so
         // that one stays up for its duration; showing the first picture of the
         // new timeline fixes the anchor.
@@ -45,6 +47,8 @@ void FramePacer::schedule(double seconds, double durationSeconds, bool startsTim
     }
     m_scheduledSeconds = seconds;
     m_scheduledDuration = durationSeconds;
+    m_scheduledLive = live;
+    return starts;
 }
 
 double FramePacer::millisecondsUntilDue()
@@ -52,7 +56,7 @@ double FramePacer::millisecondsUntilDue()
     if (!m_paced)
         return 0.0;
     const double wait = double(dueNanoseconds(m_scheduledSeconds) - clockNanoseconds()) / 1e6;
-    if (wait < -maxLateMilliseconds) {
+    if (wait < -maxLateMilliseconds && !m_scheduledLive) {
         anchor(m_scheduledSeconds, clockNanoseconds());
         return 0.0;
     }
@@ -64,6 +68,11 @@ void FramePacer::shown(bool outOfTime)
     if (outOfTime || m_anchorWhenShown)
         anchor(m_scheduledSeconds, clockNanoseconds());
     m_anchorWhenShown = false;
+}
+
+void FramePacer::moveUp(double milliseconds)
+{
+    m_anchorNanoseconds -= qint64(std::llround(milliseconds * 1e6));
 }
 
 void FramePacer::pause()
@@ -104,7 +113,15 @@ void FramePacer::anchor(double seconds, qint64 clockNanoseconds)
     m_anchored = true;
 }
 
-bool FramePacer::jumpsFromLast(double seconds) const
+double FramePacer::secondsBetween(double earlierSeconds, double earlierDuration, double laterSeconds,
+                                  bool laterStartsTimeline)
 {
-    return std::abs(seconds - m_scheduledSeconds) > std::max(jumpFrameDurations * m_scheduledDuration, minJumpSeconds);
+    if (laterStartsTimeline || isJump(earlierSeconds, earlierDuration, laterSeconds))
+        return earlierDuration;
+    return std::max(0.0, laterSeconds - earlierSeconds);
+}
+
+bool FramePacer::isJump(double fromSeconds, double fromDuration, double toSeconds)
+{
+    return std::abs(toSeconds - fromSeconds) > std::max(jumpFrameDurations * fromDuration, minJumpSeconds);
 }

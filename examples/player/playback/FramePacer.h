@@ -13,14 +13,21 @@ public:
 
     // Decides when the next picture is due; called once for every picture, in
     // order. `startsTimeline`: its timestamps do not follow the previous ones
-    // (a loop back to the start, a seek).
-    void schedule(double seconds, double durationSeconds, bool startsTimeline);
+    // (a loop back to the start, a seek). `live`: from a source that sends in
+    // real time, whose delay must not grow with each stall. True when the
+    // picture starts a timeline, as asked or because its timestamp jumps.
+    bool schedule(double seconds, double durationSeconds, bool startsTimeline, bool live);
     // Milliseconds until the scheduled picture is due: positive to wait,
-    // negative when it is late. Always 0 when unpaced.
+    // negative when it is late. Always 0 when unpaced. Very late, the clock is
+    // moved to it, unless it is live: then it stays, and the pictures behind
+    // it are dropped until one is on time again (isTooLate).
     double millisecondsUntilDue();
     // The scheduled picture went on screen; `outOfTime`: not when it was due
     // but at once (a step, a seek), so the clock starts again from it.
     void shown(bool outOfTime);
+    // Makes every picture due `milliseconds` sooner (negative: later), as a
+    // live source's delay shrinks or grows.
+    void moveUp(double milliseconds);
 
     void pause();
     void resume();
@@ -29,12 +36,17 @@ public:
     // Like ffplay: a picture later than its own duration is not worth showing
     // once a newer one is ready.
     static bool isTooLate(double millisecondsUntilDue, double durationSeconds);
+    // How long a picture at `earlierSeconds` stays up before the next one (at
+    // `laterSeconds`) is due: the difference of their timestamps, or the
+    // earlier one's duration where the next starts a timeline of its own.
+    static double secondsBetween(double earlierSeconds, double earlierDuration, double laterSeconds,
+                                 bool laterStartsTimeline);
 
 private:
     qint64 clockNanoseconds() const;
     qint64 dueNanoseconds(double seconds) const;
     void anchor(double seconds, qint64 clockNanoseconds);
-    bool jumpsFromLast(double seconds) const;
+    static bool isJump(double fromSeconds, double fromDuration, double toSeconds);
 
     QElapsedTimer m_wall;
     qint64 m_pausedAtNanoseconds = 0;
@@ -43,6 +55,7 @@ private:
     qint64 m_anchorNanoseconds = 0;
     double m_scheduledSeconds = 0.0;
     double m_scheduledDuration = 0.0;
+    bool m_scheduledLive = false;
     bool m_anchored = false;
     bool m_anchorWhenShown = false; // the scheduled anchor is provisional until its picture shows
     bool m_paused = false;

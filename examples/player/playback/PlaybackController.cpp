@@ -95,7 +95,7 @@ void PlaybackController::enter(State next, const QString& error)
     case State::Playing:
         if (was == State::Starting) {
             // What a live source sent before anything could be shown was never to be shown.
-            m_mailbox.takeReplacedCount();
+            m_mailbox.takeDroppedCount();
             Q_EMIT started();
         }
         break;
@@ -104,13 +104,13 @@ void PlaybackController::enter(State next, const QString& error)
         break;
     case State::Ended:
         // At a normal end the last picture stays up and a seek plays on; quitting then is the caller's choice.
-        m_stats.countDropped(m_mailbox.takeReplacedCount());
+        m_stats.countDropped(m_mailbox.takeDroppedCount());
         Q_EMIT finished({});
         break;
     case State::Finished:
         m_timer.stop();
         m_mailbox.close();
-        m_stats.countDropped(m_mailbox.takeReplacedCount());
+        m_stats.countDropped(m_mailbox.takeDroppedCount());
         Q_EMIT finished(error);
         break;
     }
@@ -149,11 +149,11 @@ void PlaybackController::resume()
 {
     if (!m_pacer.isPaused())
         return;
-    countReplaced();
-    // A live source went on while paused: the picture held since is as stale as those it replaced,
-    // and the clock starts again from the newest.
+    countMailboxDrops();
+    // A live source went on while paused: the picture held since is older than those waiting,
+    // and the clock starts again from the oldest of them, at most the live delay bound behind.
     if (m_shown.live) {
-        if (isBehindNewerLivePicture())
+        if (m_mailbox.hasFrame())
             m_pending.reset();
         m_showNextAtOnce = true;
     }
@@ -182,10 +182,9 @@ void PlaybackController::seekBy(double seconds)
 // moved.
 void PlaybackController::step()
 {
-    if (m_state != State::Playing || (m_timer.isActive() && !isBehindNewerLivePicture()))
+    if (m_state != State::Playing || m_timer.isActive())
         return;
-    m_timer.stop();
-    countReplaced();
+    countMailboxDrops();
     while (!m_pacer.isPaused() || m_showNextAtOnce) {
         if (!m_pending && !takeFromMailbox()) {
             QString error;
@@ -193,25 +192,11 @@ void PlaybackController::step()
                 reachEnd(error);
             return;
         }
-        // On a wall a live picture goes up at the next tick the window is composed at, whatever its
-        // timestamp: the camera sends in real time, and the tick takes up its jitter.
-        const bool liveOnTicks = m_pending->fromLiveSource && m_timer.isAligned();
-        if (m_showNextAtOnce || liveOnTicks) {
-            // A newer picture meanwhile follows it at the tick after, rather than in its place.
-            if (m_pending->fromLiveSource && !m_timer.isDue(0.0, m_pending->durationSeconds)) {
-                m_timer.start(0.0, m_pending->durationSeconds);
-                return;
-            }
-        } else {
+        if (!m_showNextAtOnce) {
             const double wait = m_pacer.millisecondsUntilDue();
+            // Live or not, a picture waits for its time: a burst plays over its own duration. On a wall
+            // that time is the first tick at or after it, so live tiles compose together.
             if (!m_timer.isDue(wait, m_pending->durationSeconds)) {
-                if (isBehindNewerLivePicture()) {
-                    // No backlog on a live source: the newest picture goes up now, and the clock follows it.
-                    dropPending();
-                    takeFromMailbox();
-                    m_showNextAtOnce = true;
-                    continue;
-                }
                 m_timer.start(wait, m_pending->durationSeconds);
                 return;
             }
@@ -220,35 +205,49 @@ void PlaybackController::step()
                 continue;
             }
         }
-        present(std::exchange(m_showNextAtOnce, false) || liveOnTicks);
+        present(std::exchange(m_showNextAtOnce, false));
         if (m_state != State::Playing)
             return;
     }
 }
 
-// Replaces the pending picture with the one in the mailbox, if there is one.
+// Makes the oldest picture in the mailbox, if there is one, the pending one.
 bool PlaybackController::takeFromMailbox()
 {
     TimedFrame frame;
     if (!m_mailbox.take(frame))
         return false;
     m_pending = std::move(frame);
-    m_pacer.schedule(m_pending->presentationSeconds, m_pending->durationSeconds, m_pending->restartsClock);
+    const bool startsTimeline = m_pacer.schedule(m_pending->presentationSeconds, m_pending->durationSeconds,
+                                                 m_pending->restartsClock, m_pending->fromLiveSource);
+    if (startsTimeline || !m_pending->fromLiveSource || m_pacer.isPaused())
+        m_liveDelay.restart();
+    else
+        followLiveSource();
     return true;
 }
 
-bool PlaybackController::isBehindNewerLivePicture() const
+// A live picture that was ready only after its time is late through its
+// source (a burst that came late, a stall), not through the GUI side: there is
+// nothing to catch up with, and the clock moves back to it, so that it and
+// those behind it are on time. One ready before its time may let the clock move
+// up (LiveDelay). What the clock then finds late, the GUI side was late with,
+// and step() drops it while a newer picture waits.
+void PlaybackController::followLiveSource()
 {
-    return m_pending && m_pending->fromLiveSource && m_mailbox.hasFrame();
+    const double slackMilliseconds = m_pacer.millisecondsUntilDue()
+        + double(steadyClockNanoseconds() - m_pending->readyNanoseconds) / 1e6;
+    const double early = std::max(0.0, slackMilliseconds);
+    m_pacer.moveUp(slackMilliseconds - early + m_liveDelay.arrived(early, m_pending->readyNanoseconds));
 }
 
-// Pictures the worker replaced in the mailbox were dropped, unless paused:
-// then a live source's pictures replacing each other unseen is what pausing means.
-void PlaybackController::countReplaced()
+// Pictures the mailbox let go for being too far behind were dropped, unless
+// paused: then a live source's pictures going unseen is what pausing means.
+void PlaybackController::countMailboxDrops()
 {
-    const int replaced = m_mailbox.takeReplacedCount();
+    const int dropped = m_mailbox.takeDroppedCount();
     if (!m_pacer.isPaused())
-        m_stats.countDropped(replaced);
+        m_stats.countDropped(dropped);
 }
 
 void PlaybackController::dropPending()

@@ -2,6 +2,7 @@
 
 #include "playback/FrameMailbox.h"
 #include "playback/FramePacer.h"
+#include "playback/LiveDelay.h"
 #include "playback/PlaybackStats.h"
 #include "playback/PlaybackSettings.h"
 #include "playback/PresentScheduler.h"
@@ -94,8 +95,8 @@ private:
     void resume();
     void step();
     bool takeFromMailbox();
-    bool isBehindNewerLivePicture() const;
-    void countReplaced();
+    void followLiveSource();
+    void countMailboxDrops();
     void dropPending();
     void present(bool outOfTime);
     void push(TimedFrame& frame);
@@ -106,6 +107,7 @@ private:
     FrameMailbox& m_mailbox;
     QOpenGLWidget* m_video;
     FramePacer m_pacer;
+    LiveDelay m_liveDelay;
     PlaybackStats m_stats;
     PresentTimer m_timer;
     QTimer m_swapWait;

@@ -17,6 +17,7 @@ struct TimedFrame
     qint64 convertNanoseconds = 0;   // conversion and rotation on the worker
     bool restartsClock = false;      // first picture of a pass (after a loop back to the start or a seek)
     int seekCount = 0;               // seeks asked for before the picture was made
-    bool fromLiveSource = false;     // a stream that plays in real time: its newest picture wins
+    bool fromLiveSource = false;     // a stream that plays in real time, a bounded delay behind
     qint64 sentNanoseconds = 0;      // SourceFrame's, for the latency figures
+    qint64 readyNanoseconds = 0;     // when the worker posted it, on SourceFrame's steady clock
 };

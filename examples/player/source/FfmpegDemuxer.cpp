@@ -56,9 +56,13 @@ FfmpegDemuxer::FfmpegDemuxer(const QByteArray& path, DemuxerOptions options, con
 {
 }
 
-bool FfmpegDemuxer::isSeekable() const
+bool FfmpegDemuxer::isOnDemand() const
 {
-    return m_format && m_format->pb && (m_format->pb->seekable & AVIO_SEEKABLE_NORMAL);
+    if (!m_format)
+        return false;
+    // HLS and DASH demuxers set a duration only for a playlist that is complete.
+    return (m_format->pb && (m_format->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        || (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0);
 }
 
 // Called by FFmpeg, on the reading thread, about every 100 ms while it waits on input.

@@ -41,7 +41,11 @@ public:
 
     // The input's facts, known once open.
     bool isNetwork() const { return m_network; }
-    bool isSeekable() const;
+    // Whether the input plays from a position, as a file does, rather than
+    // live: it seeks, or it has a length (a complete HLS or DASH playlist, a
+    // file served over HTTP without ranges). A live input has neither: it
+    // sends in real time, for as long as it goes on.
+    bool isOnDemand() const;
     const AVStream& videoStream() const { return *m_format->streams[m_streamIndex]; }
     const AVCodec& videoCodec() const { return *m_codec; }
     double frameDuration() const { return m_frameDuration; }

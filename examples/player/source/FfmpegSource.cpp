@@ -59,7 +59,7 @@ bool FfmpegSource::openStream()
     if (!m_demuxer.open())
         return fail(m_demuxer.errorString(), m_demuxer.trouble());
     const AVStream& stream = m_demuxer.videoStream();
-    if (!m_decoder.open({&m_demuxer.videoCodec(), stream.codecpar, m_demuxer.isNetwork(), !m_demuxer.isSeekable()}))
+    if (!m_decoder.open({&m_demuxer.videoCodec(), stream.codecpar, m_demuxer.isNetwork(), !m_demuxer.isOnDemand()}))
         return fail(m_decoder.errorString(), Trouble::DecodeFailed);
     if (!decodeNext()) {
         // A stream that ends before its first picture is not a decoder's fault, unless it held damage.
@@ -76,7 +76,7 @@ bool FfmpegSource::read(SourceFrame& frame)
 {
     if (m_firstPending)
         m_firstPending = false;
-    else if ((isSeekable() && !waitUntilInSight()) || !decodeNext())
+    else if ((isOnDemand() && !waitUntilInSight()) || !decodeNext())
         return false;
     frame.afterGap = std::exchange(m_afterGap, false);
     frame.picture = m_picture.get();

@@ -38,8 +38,9 @@ public:
     void interrupt() override;
     void setInSight(bool inSight) override;
 
-    // Whether the input can seek, as a file can; known once open.
-    bool isSeekable() const { return m_demuxer.isSeekable(); }
+    // Whether the input plays on demand, as a file does, rather than live
+    // (FfmpegDemuxer::isOnDemand); known once open.
+    bool isOnDemand() const { return m_demuxer.isOnDemand(); }
     // What the last failure was: why the source has no pictures.
     Trouble trouble() const { return m_trouble; }
     // The file has a sound stream, which the player does not play.

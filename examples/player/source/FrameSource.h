@@ -60,7 +60,8 @@ public:
     // Makes a read that waits on its input (a stalled network, a reconnect
     // delay) give up at once, and every later read fail.
     virtual void interrupt() {}
-    // A stream that plays in real time and cannot seek: its newest picture wins.
+    // A stream that plays in real time and cannot seek: its pictures do not wait for
+    // the GUI side, and play a bounded delay behind the newest (FrameMailbox).
     virtual bool isLive() const { return false; }
     virtual LinkStatus linkStatus() const { return {}; }
     LinkState linkState() const { return linkStatus().state; }

@@ -86,7 +86,7 @@ bool ReconnectingSource::connect(HeldFfmpegLog& ffmpegLog, Trouble& trouble)
             m_stream->interrupt();
     }
     if (m_stream->open()) {
-        m_live.store(!m_stream->isSeekable());
+        m_live.store(!m_stream->isOnDemand());
         if (m_everPlayed)
             m_reconnects.fetch_add(1);
         m_everPlayed = true;

@@ -19,10 +19,10 @@
 // played for 10 s starts the delays afresh. A refusal (nothing listens there yet) is
 // answered at once and costs the other side nothing, so it is tried again at
 // the starting delay: a restarted sender plays again within half a second of
-// being back. A URL that turns out to be seekable (a file served over HTTP)
-// plays as a file does. Each change of its link goes to stderr as one line
-// naming the trouble, FFmpeg's own lines for it folded in: a failure that
-// goes on prints nothing more.
+// being back. A URL that turns out to play on demand (a file served over
+// HTTP, a complete HLS or DASH playlist) plays as a file does. Each change of
+// its link goes to stderr as one line naming the trouble, FFmpeg's own lines
+// for it folded in: a failure that goes on prints nothing more.
 class ReconnectingSource : public FrameSource
 {
 public:
