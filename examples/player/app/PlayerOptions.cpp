@@ -39,6 +39,12 @@ const QCommandLineOption statsEveryOption(QStringLiteral("stats-every"),
 const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
                                        QStringLiteral("Ignore timestamps: show every frame as fast as it can be "
                                                       "shown (for measuring)."));
+const QCommandLineOption decodeAllOption(QStringLiteral("decode-all"),
+                                         QStringLiteral("Decode every picture, late ones too (they are dropped "
+                                                        "after decoding). By default an input whose pictures are "
+                                                        "dropped has its decoder pass over the frames no other "
+                                                        "is decoded from, then all but key frames, until it "
+                                                        "keeps up again."));
 const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
@@ -70,7 +76,7 @@ const QList<QCommandLineOption>& allOptions()
 {
     static const QList<QCommandLineOption> options{helpOption,  pathOption,       loopOption,
                                                    framesOption, quitAfterOption,  screenshotOption,
-                                                   statsOption, statsEveryOption, unpacedOption,
+                                                   statsOption, statsEveryOption, unpacedOption, decodeAllOption,
                                                    sizeOption,  gridOption,       cycleOption,
                                                    labelsOption, rtspTransportOption, demuxerOption, videoSizeOption};
     return options;
@@ -142,6 +148,7 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
     options.paced = !parser.isSet(unpacedOption);
     options.printStats = parser.isSet(statsOption);
     options.labels = parser.isSet(labelsOption);
+    options.skipDecoding = !parser.isSet(decodeAllOption);
     options.screenshot = fromArgumentText(parser.value(screenshotOption));
 
     if (parser.isSet(pathOption) && !parsePath(parser.value(pathOption), options.path))

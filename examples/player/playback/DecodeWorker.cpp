@@ -25,6 +25,7 @@ DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const Pla
     , m_converter(settings.threads)
     , m_pathChoice(settings.path)
     , m_loop(settings.loop)
+    , m_skipDecoding(settings.skipDecoding)
 {
 }
 
@@ -71,6 +72,7 @@ void DecodeWorker::run()
                 return;
             continue;
         }
+        adjustDecodeSkip();
         TimedFrame frame;
         QString error;
         if (!produce(source, frame, error)) {
@@ -102,4 +104,15 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
     frame.displayAspectRatio = displayAspectRatio(source);
     frame.sentNanoseconds = source.sentNanoseconds;
     return true;
+}
+
+void DecodeWorker::adjustDecodeSkip()
+{
+    const int dropped = m_mailbox.takeReportedDrops();
+    if (!m_skipDecoding)
+        return;
+    const int skipped = m_source.skippedCount();
+    // The picture just read, and those passed over before it.
+    const int pictures = 1 + skipped - std::exchange(m_skippedSeen, skipped);
+    m_source.setDecodeSkip(m_skipPolicy.observe(pictures, dropped));
 }

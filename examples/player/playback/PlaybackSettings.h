@@ -11,4 +11,5 @@ struct PlaybackSettings
     bool paced = true;
     int frameLimit = 0; // 0: no limit
     ThreadBudget threads;
+    bool skipDecoding = true; // pass over decoding work while pictures are dropped (DecodeSkipPolicy)
 };

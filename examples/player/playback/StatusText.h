@@ -17,6 +17,7 @@ struct StatusFacts
     QString route; // empty before the first picture
     QSize frameSize;
     int decodeErrors = 0;
+    int skipped = 0; // pictures the decoder passed over because they came late
     int reconnects = 0;
     bool live = false; // a stream that plays in real time
     LinkStatus link;

@@ -37,6 +37,8 @@ public:
     int decodeErrorCount() const override;
     void interrupt() override;
     void setInSight(bool inSight) override;
+    void setDecodeSkip(DecodeSkip skip) override { m_decoder.setSkip(skip); }
+    int skippedCount() const override { return m_decoder.skippedCount(); }
 
     // Whether the input can seek, as a file can; known once open.
     bool isSeekable() const { return m_demuxer.isSeekable(); }

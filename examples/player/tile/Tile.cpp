@@ -62,6 +62,7 @@ StatusFacts Tile::facts() const
     facts.route = m_controller->route();
     facts.frameSize = m_controller->frameSize();
     facts.decodeErrors = m_source->decodeErrorCount();
+    facts.skipped = m_source->skippedCount();
     facts.reconnects = m_source->reconnectCount();
     facts.live = m_source->isLive();
     facts.link = m_source->linkStatus();
