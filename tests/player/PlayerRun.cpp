@@ -424,6 +424,12 @@ int statsValue(const QString& statsLine, const QString& key)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+int picturesThrough(const QString& statsLine)
+{
+    return statsValue(statsLine, QStringLiteral("frames")) + statsValue(statsLine, QStringLiteral("dropped"))
+        + statsValue(statsLine, QStringLiteral("skipped"));
+}
+
 QString tileStatsLine(const QString& standardOutput, int tile)
 {
     const QString prefix = tile > 0 ? QStringLiteral("tile=%1 ").arg(tile) : QStringLiteral("total ");

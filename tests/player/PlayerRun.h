@@ -224,6 +224,9 @@ int channelDistance(const QColor& colour, const Rgb& expected);
 
 // The number after `key=` in the player's --stats line, or -1 without one.
 int statsValue(const QString& statsLine, const QString& key);
+// The pictures a --stats line's input went through: shown (frames=), dropped
+// after decoding (dropped=) or passed over in the decoder (skipped=).
+int picturesThrough(const QString& statsLine);
 // The --stats line of a wall's tile `tile` (from 1), or of its total for 0.
 QString tileStatsLine(const QString& standardOutput, int tile);
 

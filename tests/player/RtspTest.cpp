@@ -56,7 +56,7 @@ TEST(RtspTest, ACameraOverTcpPlaysReconnectsAndPlaysAgain)
     // About 3 s before the camera went and 4 s after it came back, at 25 fps:
     // more pictures came (shown, or replaced by newer ones on a busy machine)
     // than the first stretch alone could give.
-    EXPECT_GT(statsValue(live, QStringLiteral("frames")) + statsValue(live, QStringLiteral("dropped")), 100)
+    EXPECT_GT(picturesThrough(live), 100)
         << live.toStdString();
     EXPECT_GT(statsValue(live, QStringLiteral("frames")), 25) << live.toStdString();
     EXPECT_TRUE(live.contains(QStringLiteral("size=640x360"))) << live.toStdString();

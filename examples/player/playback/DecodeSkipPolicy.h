@@ -15,16 +15,17 @@ public:
     // A second at 25 fps, the usual camera and clip rate: short enough to act
     // within a second, long enough to tell a backlog from a hiccup.
     static constexpr int windowPictures = 25;
-    // One or two drops a second are what a loaded machine does now and then
-    // (the quiet wall drops about 1 in 1,000); three in a window is one in
-    // eight pictures lost, a GUI side that no longer keeps up. Passing over
-    // the pictures nothing is decoded from costs no more than dropping them.
-    static constexpr int dropsForNonReference = 3;
-    // All but key frames leaves a picture every key frame interval (a second
-    // or two for a camera): only worth it once the GUI side drops more than
-    // half of what is left, when the machine is so far behind that the work
-    // saved matters more than the pictures lost.
-    static constexpr int dropsForAllButKey = windowPictures / 2 + 1;
+    // Skipping the frames nothing is decoded from passes over a third to a
+    // half of a stream with B-frames (and next to nothing of a camera's, which
+    // has none): worth it once the GUI side drops about as many anyway, a
+    // third of a window. Fewer drops are the hiccups of a loaded machine
+    // (start-up, another process's burst), cheaper to drop than to skip for.
+    static constexpr int dropsForNonReference = windowPictures / 3 + 1;
+    // All but key frames leaves one picture per key frame interval (0.5 to
+    // 2 s for a camera): only worth it once the GUI side shows two pictures of
+    // a window or fewer, about what key frames alone give, for a fraction of
+    // the work.
+    static constexpr int dropsForAllButKey = windowPictures - 2;
     // A stage that is no longer needed cannot be told from one that works
     // except by leaving it: about four seconds without a drop before trying,
     // so that a wall that cannot take full decoding loses at most one window's
