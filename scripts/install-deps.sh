@@ -15,7 +15,7 @@ packages=(
     # The RTSP camera of the player's tests and long run: GStreamer's RTSP server from Python.
     python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     gstreamer1.0-plugins-ugly bc
-    python3-dev python3-numpy python3-av python3-pytest
+    python3-dev python3-numpy python3-av python3-pytest python3-mypy
 )
 for version in ${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}; do
     case "$version" in

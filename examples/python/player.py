@@ -40,7 +40,7 @@ def parse_args():
 def import_binding(name):
     name = name or next((b for b in BINDINGS if importlib.util.find_spec(b)), None)
     if name is None:
-        sys.exit("no Qt binding installed (%s)" % ", ".join(BINDINGS))
+        sys.exit(f"no Qt binding installed ({', '.join(BINDINGS)})")
     return [importlib.import_module(name + module) for module in (".QtCore", ".QtGui", ".QtWidgets")]
 
 
@@ -62,6 +62,20 @@ def convert(frame, matrix):
     return "rgba", rows(rgba.planes[0], 4 * rgba.width).reshape(rgba.height, rgba.width, 4)
 
 
+def matrix_of(frame, chosen):
+    """The colour matrix to read `frame` with: the one chosen, else guessed from its height."""
+    return chosen or ("bt709" if frame.height >= 720 else "bt601")
+
+
+def push(openglwidget, video, converted):
+    """Shows a picture made by convert()."""
+    kind, payload = converted
+    if kind == "yuv":
+        openglwidget.refresh_yuv420(video, *payload, payload[0].shape[1], payload[0].shape[0])
+    else:
+        openglwidget.refresh_rgba(video, payload)
+
+
 def decode(container, stream, rate, matrix, pictures, stop, failure):
     """Worker thread: converted pictures into `pictures`, then END (an error first into `failure`)."""
     try:
@@ -69,7 +83,7 @@ def decode(container, stream, rate, matrix, pictures, stop, failure):
             if stop.is_set():
                 break
             when = frame.time if frame.time is not None else index / rate
-            pictures.put((when, convert(frame, matrix or ("bt709" if frame.height >= 720 else "bt601"))))
+            pictures.put((when, convert(frame, matrix_of(frame, matrix))))
     except Exception as error:  # noqa: BLE001  (reported by the GUI thread)
         failure.append(error)
     pictures.put(END)
@@ -95,7 +109,7 @@ class Player:
                 self.pending = self.pictures.get_nowait()
             if self.pending is END:
                 return self.finish()
-            when, (kind, payload) = self.pending
+            when, converted = self.pending
             now = time.monotonic()
             if self.origin is None:
                 self.origin = now - when
@@ -106,10 +120,7 @@ class Player:
             if late > self.interval and not self.pictures.empty():
                 self.dropped += 1
                 continue
-            if kind == "yuv":
-                self.widgets.refresh_yuv420(self.video, *payload, payload[0].shape[1], payload[0].shape[0])
-            else:
-                self.widgets.refresh_rgba(self.video, payload)
+            push(self.widgets, self.video, converted)
             self.shown += 1
             if self.args.frames and self.shown >= self.args.frames:
                 return self.finish()
@@ -118,7 +129,7 @@ class Player:
         if self.args.screenshot:
             self.video.grab().save(self.args.screenshot)
         if self.args.stats:
-            print("frames=%d dropped=%d" % (self.shown, self.dropped), flush=True)
+            print(f"frames={self.shown} dropped={self.dropped}", flush=True)
         self.video.close()
 
 
@@ -134,7 +145,7 @@ def main():
     try:
         container = av.open(args.input)
     except av.AVError as error:
-        sys.exit("%s: %s" % (args.input, error))
+        sys.exit(f"{args.input}: {error}")
     stream = container.streams.video[0]
     stream.thread_type = "AUTO"
     rate = float(stream.average_rate or 30)
@@ -154,7 +165,7 @@ def main():
         worker.join(0.1)
     openglwidget.destroy(video)
     if failure:
-        sys.exit("%s: %s" % (args.input, failure[0]))
+        sys.exit(f"{args.input}: {failure[0]}")
     return status
 
 

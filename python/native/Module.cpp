@@ -1,6 +1,7 @@
 // The native half of the openglwidget package, built once per Qt major
-// version. It speaks in C++ addresses; the package's Python half turns them
-// into and out of the wrappers of the binding in use.
+// version. It names its widgets by the registry's serials and takes other Qt
+// objects (a parent, a QImage) by C++ address; the package's Python half
+// turns those into and out of the wrappers of the binding in use.
 
 #include "BufferView.h"
 #include "RgbaArray.h"
@@ -66,26 +67,48 @@ bool onGuiThread(const char* function)
     return true;
 }
 
+// `parentSerial` is the parent's serial when it is one of this module's
+// widgets, else 0: its address alone may be a deleted widget's.
 PyObject* create(PyObject*, PyObject* args)
 {
     unsigned long long parentAddress = 0;
-    if (!PyArg_ParseTuple(args, "K:create", &parentAddress) || !onGuiThread("create"))
+    unsigned long long parentSerial = 0;
+    if (!PyArg_ParseTuple(args, "KK:create", &parentAddress, &parentSerial) || !onGuiThread("create"))
         return nullptr;
+    if (parentSerial && !registry.isLive(parentSerial)) {
+        PyErr_SetString(PyExc_RuntimeError, "create: the parent has been destroyed");
+        return nullptr;
+    }
     QWidget* widget = createOpenGLWidget(reinterpret_cast<QWidget*>(parentAddress));
     if (!widget) {
         PyErr_SetString(PyExc_RuntimeError, "create: the library made no widget (its log says why)");
         return nullptr;
     }
-    registry.add(widget);
-    return PyLong_FromVoidPtr(widget);
+    return Py_BuildValue("(KK)", reinterpret_cast<unsigned long long>(widget), registry.add(widget));
+}
+
+// The registry is read on the GUI thread alone: a call from another thread is
+// refused before it looks there.
+QWidget* findWidget(unsigned long long serial, const char* function)
+{
+    return onGuiThread(function) ? registry.find(serial, function) : nullptr;
+}
+
+// Called by the package's create() alone, after the native one checked the thread.
+PyObject* isLive(PyObject*, PyObject* args)
+{
+    unsigned long long serial = 0;
+    if (!PyArg_ParseTuple(args, "K:is_live", &serial))
+        return nullptr;
+    return PyBool_FromLong(registry.isLive(serial));
 }
 
 PyObject* destroy(PyObject*, PyObject* args)
 {
-    unsigned long long address = 0;
-    if (!PyArg_ParseTuple(args, "K:destroy", &address))
+    unsigned long long serial = 0;
+    if (!PyArg_ParseTuple(args, "K:destroy", &serial))
         return nullptr;
-    QWidget* widget = registry.find(address, "destroy");
+    QWidget* widget = findWidget(serial, "destroy");
     if (!widget)
         return nullptr;
     destroyOpenGLWidget(widget);
@@ -94,11 +117,11 @@ PyObject* destroy(PyObject*, PyObject* args)
 
 PyObject* refreshQImage(PyObject*, PyObject* args)
 {
-    unsigned long long address = 0;
+    unsigned long long serial = 0;
     unsigned long long imageAddress = 0;
-    if (!PyArg_ParseTuple(args, "KK:refresh_rgba", &address, &imageAddress))
+    if (!PyArg_ParseTuple(args, "KK:refresh_rgba", &serial, &imageAddress))
         return nullptr;
-    QWidget* widget = registry.find(address, "refresh_rgba");
+    QWidget* widget = findWidget(serial, "refresh_rgba");
     if (!widget)
         return nullptr;
     QImage& image = *reinterpret_cast<QImage*>(imageAddress);
@@ -113,11 +136,11 @@ PyObject* refreshQImage(PyObject*, PyObject* args)
 
 PyObject* refreshArray(PyObject*, PyObject* args)
 {
-    unsigned long long address = 0;
+    unsigned long long serial = 0;
     PyObject* object = nullptr;
-    if (!PyArg_ParseTuple(args, "KO:refresh_rgba", &address, &object))
+    if (!PyArg_ParseTuple(args, "KO:refresh_rgba", &serial, &object))
         return nullptr;
-    QWidget* widget = registry.find(address, "refresh_rgba");
+    QWidget* widget = findWidget(serial, "refresh_rgba");
     BufferView buffer;
     RgbaArray array;
     if (!widget || !buffer.acquire(object, "image") || !describeRgbaArray(buffer, array))
@@ -145,14 +168,14 @@ PlaneSize chromaSize(const PlaneSource& u, const PlaneSource& v, int width, int 
 
 PyObject* refreshYuv420(PyObject*, PyObject* args)
 {
-    unsigned long long address = 0;
+    unsigned long long serial = 0;
     PyObject* objects[3] = {};
     int width = 0;
     int height = 0;
-    if (!PyArg_ParseTuple(args, "KOOOii:refresh_yuv420", &address, &objects[0], &objects[1], &objects[2], &width,
+    if (!PyArg_ParseTuple(args, "KOOOii:refresh_yuv420", &serial, &objects[0], &objects[1], &objects[2], &width,
                           &height))
         return nullptr;
-    QWidget* widget = registry.find(address, "refresh_yuv420");
+    QWidget* widget = findWidget(serial, "refresh_yuv420");
     if (!widget)
         return nullptr;
     if (width < 2 || height < 2 || Py_ssize_t(width) * height > INT_MAX) {
@@ -203,11 +226,12 @@ void requestCoreProfile()
 }
 
 PyMethodDef methods[] = {
-    {"create", create, METH_VARARGS, "create(parent_address) -> address of a new widget"},
-    {"destroy", destroy, METH_VARARGS, "destroy(widget_address)"},
-    {"refresh_qimage", refreshQImage, METH_VARARGS, "refresh_qimage(widget_address, qimage_address)"},
-    {"refresh_array", refreshArray, METH_VARARGS, "refresh_array(widget_address, array)"},
-    {"refresh_yuv420", refreshYuv420, METH_VARARGS, "refresh_yuv420(widget_address, y, u, v, width, height)"},
+    {"create", create, METH_VARARGS, "create(parent_address, parent_serial) -> (address, serial) of a new widget"},
+    {"is_live", isLive, METH_VARARGS, "is_live(serial) -> whether Qt has not deleted that widget"},
+    {"destroy", destroy, METH_VARARGS, "destroy(serial)"},
+    {"refresh_qimage", refreshQImage, METH_VARARGS, "refresh_qimage(serial, qimage_address)"},
+    {"refresh_array", refreshArray, METH_VARARGS, "refresh_array(serial, array)"},
+    {"refresh_yuv420", refreshYuv420, METH_VARARGS, "refresh_yuv420(serial, y, u, v, width, height)"},
     {nullptr, nullptr, 0, nullptr},
 };
 

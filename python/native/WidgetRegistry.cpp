@@ -1,30 +1,35 @@
 #include "WidgetRegistry.h"
 
-#include <QThread>
-
-void WidgetRegistry::add(QWidget* widget)
+unsigned long long WidgetRegistry::add(QWidget* widget)
 {
-    m_widgets[widget] = widget;
+    forgetDeleted();
+    m_widgets.emplace(++m_lastSerial, widget);
+    return m_lastSerial;
 }
 
-QWidget* WidgetRegistry::find(unsigned long long address, const char* function) const
+QWidget* WidgetRegistry::find(unsigned long long serial, const char* function) const
 {
-    const auto entry = m_widgets.find(reinterpret_cast<const void*>(address));
-    if (entry == m_widgets.end()) {
-        PyErr_Format(PyExc_TypeError, "%s: not a widget of openglwidget (make one with openglwidget.create())",
-                     function);
-        return nullptr;
-    }
-    QWidget* widget = entry->second.data();
-    if (!widget) {
+    const auto entry = m_widgets.find(serial);
+    QWidget* widget = entry == m_widgets.end() ? nullptr : entry->second.data();
+    if (!widget)
         PyErr_Format(PyExc_RuntimeError, "%s: the widget has been destroyed", function);
-        return nullptr;
-    }
-    if (widget->thread() != QThread::currentThread()) {
-        PyErr_Format(PyExc_RuntimeError,
-                     "%s: called from another thread; the library refuses calls off the widget's (GUI) thread",
-                     function);
-        return nullptr;
-    }
     return widget;
+}
+
+bool WidgetRegistry::isLive(unsigned long long serial) const
+{
+    const auto entry = m_widgets.find(serial);
+    return entry != m_widgets.end() && !entry->second.isNull();
+}
+
+// Entries of deleted widgets go when a widget is added, so that a host that
+// replaces its widgets all day keeps as many entries as it has widgets.
+void WidgetRegistry::forgetDeleted()
+{
+    for (auto entry = m_widgets.begin(); entry != m_widgets.end();) {
+        if (entry->second.isNull())
+            entry = m_widgets.erase(entry);
+        else
+            ++entry;
+    }
 }

@@ -7,22 +7,26 @@
 
 #include <unordered_map>
 
-// The widgets this module made, so that a call can tell a widget of the
-// library from any other object, and a destroyed one (by destroy() or by its
-// parent) from a live one, without touching freed memory. Used with the GIL
-// held.
+// The widgets this module made, each under a serial number of its own that
+// is never given again: a widget at the address of a deleted one is another
+// serial, so a reference to the deleted one cannot reach it. A QPointer tells
+// when Qt deleted a widget, whoever deleted it. Used on the GUI thread with
+// the GIL held.
 class WidgetRegistry
 {
 public:
-    void add(QWidget* widget);
+    // The serial that names `widget` from now on.
+    unsigned long long add(QWidget* widget);
 
-    // The live widget at `address`, usable from the calling thread; null with
-    // TypeError (not one of ours), or RuntimeError (destroyed, or another
-    // thread: the library would refuse the call) set. `function` names the
-    // call in the message.
-    QWidget* find(unsigned long long address, const char* function) const;
+    // The widget named `serial` while it lives; null with RuntimeError set
+    // once Qt deleted it. `function` names the call in the message.
+    QWidget* find(unsigned long long serial, const char* function) const;
+
+    bool isLive(unsigned long long serial) const;
 
 private:
-    // Entries stay after their widget is gone: that is how "destroyed" is told.
-    std::unordered_map<const void*, QPointer<QWidget>> m_widgets;
+    void forgetDeleted();
+
+    unsigned long long m_lastSerial = 0;
+    std::unordered_map<unsigned long long, QPointer<QWidget>> m_widgets;
 };

@@ -1,7 +1,10 @@
 """The binding under test (OPENGLWIDGET_TEST_BINDING) and what the tests
-share: reading the widget back, and the frames they push."""
+share: reading the widget back, the frames they push, and clips of one colour
+made by ffmpeg."""
 import importlib
 import os
+import shutil
+import subprocess
 import time
 
 import numpy as np
@@ -12,6 +15,11 @@ QtGui = importlib.import_module(BINDING + ".QtGui")
 QtWidgets = importlib.import_module(BINDING + ".QtWidgets")
 import openglwidget  # noqa: E402  (after the binding it follows)
 
+# How long a program the tests run (ffmpeg, a player, mypy) may take: seconds
+# on a quiet machine; the bound is there to end a hang, so it holds on one
+# loaded many times over (the player's HD run took over 120 s at a load of
+# 13 times the cores).
+PROGRAM_DEADLINE = 900
 # Frames are pushed at the widget's own size: each sample lands on one pixel.
 WIDTH, HEIGHT = 64, 48
 # The centres of the four quadrants: top left, top right, bottom left, bottom right.
@@ -24,16 +32,11 @@ def _opengl_widget_class():
     return QtWidgets.QOpenGLWidget
 
 
-def _cast(obj, cls):
-    if BINDING.startswith("PySide"):
-        shiboken = importlib.import_module("shiboken" + BINDING[-1])
-        return shiboken.wrapInstance(shiboken.getCppPointer(obj)[0], cls)
-    return importlib.import_module(BINDING + ".sip").cast(obj, cls)
-
-
 def grab(widget):
-    """What the widget shows, read back from its framebuffer."""
-    return _cast(widget, _opengl_widget_class()).grabFramebuffer()
+    """What the widget shows, read back from its framebuffer: the widget seen
+    as the QOpenGLWidget it is, through the package's own wrapping."""
+    wrapping = openglwidget._wrapper
+    return wrapping.wrap(wrapping.address(widget), _opengl_widget_class()).grabFramebuffer()
 
 
 def colours_at_quadrants(image):
@@ -85,4 +88,14 @@ def full_range_bt601_to_rgb(y, u, v):
 
 def assert_colours_near(actual, expected, tolerance):
     for got, want in zip(actual, expected):
-        assert max(abs(a - b) for a, b in zip(got, want)) <= tolerance, "got %s, expected %s" % (actual, expected)
+        assert max(abs(a - b) for a, b in zip(got, want)) <= tolerance, f"got {actual}, expected {expected}"
+
+
+def make_clip(path, colour, options=(), size="320x240", rate=30, seconds=2):
+    """An H.264 clip of one colour at `path`; `options` are ffmpeg output options."""
+    ffmpeg = shutil.which("ffmpeg")
+    assert ffmpeg, "the tests need the ffmpeg tool (Debian package ffmpeg)"
+    source = "color=c=0x{:02X}{:02X}{:02X}:s={}:r={}:d={}".format(*colour, size, rate, seconds)
+    subprocess.run([ffmpeg, "-hide_banner", "-v", "error", "-f", "lavfi", "-i", source, *options,
+                    "-c:v", "libx264", str(path)], check=True, timeout=PROGRAM_DEADLINE)
+    return path

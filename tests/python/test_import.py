@@ -1,6 +1,8 @@
 """What importing the package does: pick the native module of the binding's
-Qt, name what is missing, and ask Qt for the OpenGL 3.3 core context."""
+Qt, name what is missing, and ask Qt for the OpenGL 3.3 core context; and
+what the package says of itself: typed, MIT-licensed."""
 import importlib
+import importlib.metadata
 import os
 import shutil
 import subprocess
@@ -14,7 +16,8 @@ PACKAGE_PARENT = os.path.dirname(os.path.dirname(openglwidget.__file__))
 
 def run_python(code, pythonpath):
     env = dict(os.environ, PYTHONPATH=str(pythonpath))
-    return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
+    return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+                          timeout=support.PROGRAM_DEADLINE)
 
 
 def test_import_without_a_binding_names_them():
@@ -27,13 +30,13 @@ def test_import_without_the_build_names_binding_and_build(tmp_path):
     shutil.copytree(os.path.dirname(openglwidget.__file__), tmp_path / "openglwidget",
                     ignore=shutil.ignore_patterns("_native*", "__pycache__"))
     qt_major = importlib.import_module(support.BINDING + ".QtCore").qVersion().split(".")[0]
-    result = run_python("import %s, openglwidget" % support.BINDING, tmp_path)
-    assert "ImportError: openglwidget: %s needs the Qt %s build of OpenGLWidget" % (support.BINDING, qt_major) in result.stderr
+    result = run_python(f"import {support.BINDING}, openglwidget", tmp_path)
+    assert f"ImportError: openglwidget: {support.BINDING} needs the Qt {qt_major} build of OpenGLWidget" in result.stderr
 
 
 def test_import_before_the_application_asks_for_core_profile():
     code = "\n".join([
-        "from %s import QtGui, QtWidgets" % support.BINDING,
+        f"from {support.BINDING} import QtGui, QtWidgets",
         "import openglwidget",
         "app = QtWidgets.QApplication([])",
         "f = QtGui.QSurfaceFormat.defaultFormat()",
@@ -41,3 +44,9 @@ def test_import_before_the_application_asks_for_core_profile():
     ])
     result = run_python(code, PACKAGE_PARENT)
     assert result.stdout.split() == ["3", "3", "True"], result.stderr
+
+
+def test_the_package_is_typed_and_says_its_licence():
+    assert os.path.isfile(os.path.join(os.path.dirname(openglwidget.__file__), "py.typed"))
+    metadata = importlib.metadata.metadata("openglwidget")
+    assert metadata["License"] == "MIT"

@@ -5,7 +5,6 @@ import functools
 import http.server
 import os
 import re
-import shutil
 import subprocess
 import sys
 import threading
@@ -31,22 +30,14 @@ CLIPS = {
 
 @pytest.fixture(scope="module")
 def clips(tmp_path_factory):
-    ffmpeg = shutil.which("ffmpeg")
-    assert ffmpeg, "the tests need the ffmpeg tool (Debian package ffmpeg)"
     folder = tmp_path_factory.mktemp("clips")
-    made = {}
-    for name, options in CLIPS.items():
-        path = folder / ("%s.mp4" % re.sub(r"\W+", "-", name))
-        subprocess.run([ffmpeg, "-hide_banner", "-v", "error", "-f", "lavfi",
-                        "-i", "color=c=0x%02X%02X%02X:s=320x240:r=30:d=2" % COLOUR, *options,
-                        "-c:v", "libx264", str(path)], check=True, timeout=120)
-        made[name] = path
-    return made
+    return {name: support.make_clip(folder / (re.sub(r"\W+", "-", name) + ".mp4"), COLOUR, options)
+            for name, options in CLIPS.items()}
 
 
 def play(clip, *flags):
     return subprocess.run([sys.executable, PLAYER, str(clip), "--binding", support.BINDING, *flags],
-                          capture_output=True, text=True, timeout=120)
+                          capture_output=True, text=True, timeout=support.PROGRAM_DEADLINE)
 
 
 @pytest.mark.parametrize("clip", CLIPS)
@@ -83,7 +74,7 @@ def clip_url(clips):
     handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=str(clip.parent))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    yield "http://127.0.0.1:%d/%s" % (server.server_address[1], clip.name)
+    yield f"http://127.0.0.1:{server.server_address[1]}/{clip.name}"
     server.shutdown()
     server.server_close()
 

@@ -25,7 +25,7 @@ def test_readme_program_shows_its_picture(tmp_path):
     program.write_text(readme_program())
     screenshot = tmp_path / "shot.png"
     result = subprocess.run([sys.executable, os.path.join(HERE, "readme_runner.py"), str(program), str(screenshot)],
-                            capture_output=True, text=True, timeout=60)
+                            capture_output=True, text=True, timeout=support.PROGRAM_DEADLINE)
     assert result.returncode == 0, result.stderr
     image = QtGui.QImage(str(screenshot))
     # A red ramp from black on the left, blue added to the lower half.
