@@ -48,11 +48,11 @@ TEST(HiddenWindowTest, PlaybackKeepsTheClockWhileTheWindowIsUnmapped)
     ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString& stats = run.result.standardOutput;
-    const int shown = statsValue(stats, QStringLiteral("frames"));
-    const int dropped = statsValue(stats, QStringLiteral("dropped"));
-    EXPECT_EQ(shown + dropped, 250) << stats.toStdString();
-    // 3 s hidden at 25 fps: about 75 pictures were due while nothing was painted.
-    EXPECT_GE(dropped, 50) << stats.toStdString();
+    EXPECT_EQ(picturesThrough(stats), 250) << stats.toStdString();
+    // 3 s hidden at 25 fps: about 75 pictures were due while nothing was painted
+    // (dropped, and once the decoder learns of it, partly skipped).
+    EXPECT_GE(statsValue(stats, QStringLiteral("dropped")) + statsValue(stats, QStringLiteral("skipped")), 50)
+        << stats.toStdString();
     // Waiting for the window instead would end 3 s late: about 13 s from the
     // first picture shown to the last, by the player's clock, not 10.
     EXPECT_LT(secondsShown(stats), 12.0) << stats.toStdString();
@@ -117,7 +117,7 @@ TEST_P(PauseTest, StopsTheClockAndDropsNothing)
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString& stats = run.result.standardOutput;
     const int dropped = statsValue(stats, QStringLiteral("dropped"));
-    EXPECT_EQ(statsValue(stats, QStringLiteral("frames")) + dropped, 75) << stats.toStdString();
+    EXPECT_EQ(picturesThrough(stats), 75) << stats.toStdString();
     // A clock running on while paused would drop about 50; a machine under
     // heavy load may drop a late one.
     EXPECT_LE(dropped, 3) << stats.toStdString();
@@ -217,7 +217,7 @@ TEST(UnseekableSourceTest, PlaysOnWhereItIs)
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     // Left at its end, it would have passed over the 50 pictures after the key.
     const QString& stats = run.result.standardOutput;
-    EXPECT_GE(statsValue(stats, QStringLiteral("frames")) + statsValue(stats, QStringLiteral("dropped")), 70)
+    EXPECT_GE(picturesThrough(stats), 70)
         << stats.toStdString();
     EXPECT_GE(run.millisecondsShown, 2500);
 }

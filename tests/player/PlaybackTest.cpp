@@ -54,12 +54,59 @@ TEST_P(DropTest, ShowsOrCountsEveryFrame)
     else
         EXPECT_EQ(dropped, 0) << stats.toStdString();
     EXPECT_GT(shown, 0) << stats.toStdString();
-    EXPECT_EQ(shown + dropped, total) << stats.toStdString();
+    EXPECT_EQ(shown + dropped + statsValue(stats, QStringLiteral("skipped")), total) << stats.toStdString();
 }
 
 const DropCase dropCases[] = {{"LateWhenPaced", 1000, true, true}, {"AllShownWhenUnpaced", 25, false, false}};
 INSTANTIATE_TEST_SUITE_P(Player, DropTest, testing::ValuesIn(dropCases),
                          [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
+// 3,000 small H.264 pictures with B-frames at 1000 fps, more than the GUI
+// side can show, played twice in the same run: with decoding skipped as
+// pictures come late, and with --decode-all. Skipping passes over pictures in
+// the decoder, so that fewer are decoded only to be dropped; either way every
+// picture is shown, dropped or skipped, and counted once.
+TEST(DecodeSkipTest, LatePicturesAreSkippedInTheDecoderRatherThanDropped)
+{
+    ClipMaker maker;
+    QString error;
+    const int total = 3000;
+    const QString file = maker.make(
+        QStringLiteral("fast.mp4"),
+        lavfiInput(QStringLiteral("testsrc2=s=320x240:r=1000"))
+            + QStringList{QStringLiteral("-frames:v"), QString::number(total), QStringLiteral("-c:v"),
+                          QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                          QStringLiteral("-bf"), QStringLiteral("3"), QStringLiteral("-g"), QStringLiteral("50"),
+                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+        &error);
+    ASSERT_FALSE(file.isEmpty()) << error.toStdString();
+    struct Counts
+    {
+        int shown;
+        int dropped;
+        int skipped;
+    };
+    const auto play = [&](const QStringList& extra) {
+        const ProcessResult result =
+            runPlayer(QStringList{file, QStringLiteral("--frames"), QString::number(10 * total),
+                                  QStringLiteral("--stats")}
+                      + extra);
+        EXPECT_FALSE(result.crashed);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const QString& stats = result.standardOutput;
+        const Counts counts{statsValue(stats, QStringLiteral("frames")), statsValue(stats, QStringLiteral("dropped")),
+                            statsValue(stats, QStringLiteral("skipped"))};
+        EXPECT_EQ(counts.shown + counts.dropped + counts.skipped, total) << stats.toStdString();
+        EXPECT_GT(counts.shown, 0) << stats.toStdString();
+        return counts;
+    };
+    const Counts skipping = play({});
+    const Counts decodingAll = play({QStringLiteral("--decode-all")});
+    EXPECT_GT(skipping.skipped, 0);
+    EXPECT_EQ(decodingAll.skipped, 0);
+    EXPECT_GT(decodingAll.dropped, 0);
+    EXPECT_LT(skipping.dropped, decodingAll.dropped);
+}
 
 // "café.mkv" in Latin-1: not valid UTF-8, so no QString holds it.
 TEST(FileNameTest, OpensANameThatIsNotUtf8)
@@ -225,7 +272,7 @@ TEST_P(SpliceTest, PlaysThroughTimestampJumpsInRealTime)
     const QString& stats = result.standardOutput;
     const int shown = statsValue(stats, QStringLiteral("frames"));
     const int dropped = statsValue(stats, QStringLiteral("dropped"));
-    EXPECT_EQ(shown + dropped, 225) << stats.toStdString();
+    EXPECT_EQ(shown + dropped + statsValue(stats, QStringLiteral("skipped")), 225) << stats.toStdString();
     EXPECT_LE(dropped, 5) << stats.toStdString();
     EXPECT_LT(secondsShown(stats), 11.5) << stats.toStdString();
 }

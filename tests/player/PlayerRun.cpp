@@ -522,6 +522,12 @@ double secondsShown(const QString& statsLine)
     return framesPerSecond > 0.0 ? (statsValue(statsLine, QStringLiteral("frames")) - 1) / framesPerSecond : 0.0;
 }
 
+int picturesThrough(const QString& statsLine)
+{
+    return statsValue(statsLine, QStringLiteral("frames")) + statsValue(statsLine, QStringLiteral("dropped"))
+        + statsValue(statsLine, QStringLiteral("skipped"));
+}
+
 QString tileStatsLine(const QString& standardOutput, int tile)
 {
     const QString prefix = tile > 0 ? QStringLiteral("tile=%1 ").arg(tile) : QStringLiteral("total ");

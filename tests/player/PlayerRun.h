@@ -246,6 +246,9 @@ double statsFigure(const QString& statsLine, const QString& key);
 // The seconds from the first picture shown to the last, by the player's own
 // clock (frames and fps of its --stats line): a run's length without its start-up.
 double secondsShown(const QString& statsLine);
+// The pictures a --stats line's input went through: shown (frames=), dropped
+// after decoding (dropped=) or passed over in the decoder (skipped=).
+int picturesThrough(const QString& statsLine);
 // The --stats line of a wall's tile `tile` (from 1), or of its total for 0.
 QString tileStatsLine(const QString& standardOutput, int tile);
 

@@ -256,7 +256,7 @@ TEST_P(LoopTest, StopsAtTheEndOrStartsAgain)
     if (loopCase.loop)
         EXPECT_EQ(statsValue(stats, QStringLiteral("frames")), 12) << stats.toStdString();
     else
-        EXPECT_EQ(statsValue(stats, QStringLiteral("frames")) + statsValue(stats, QStringLiteral("dropped")), 5)
+        EXPECT_EQ(picturesThrough(stats), 5)
             << stats.toStdString();
     EXPECT_TRUE(QFile::exists(maker.path(QStringLiteral("shot.png"))));
 }

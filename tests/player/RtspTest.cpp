@@ -63,7 +63,7 @@ TEST(RtspTest, ACameraOverTcpPlaysReconnectsAndPlaysAgain)
     // A first stretch of 50 pictures, then pictures from the camera come back:
     // more came (shown, or replaced by newer ones on a busy machine) than the
     // first stretch alone could give.
-    EXPECT_GT(statsValue(live, QStringLiteral("frames")) + statsValue(live, QStringLiteral("dropped")), 100)
+    EXPECT_GT(picturesThrough(live), 100)
         << live.toStdString();
     EXPECT_GT(statsValue(live, QStringLiteral("frames")), 25) << live.toStdString();
     EXPECT_TRUE(live.contains(QStringLiteral("size=640x360"))) << live.toStdString();

@@ -58,7 +58,9 @@ void expectCell(const QImage& shot, int tiles, int index, const Colour& colour)
 
 // Five inputs: three columns, two rows, the last cell empty. The fifth clip
 // is shorter than the frame limit and ends on its own; the run ends once the
-// others have shown their frames.
+// others have shown their frames. Every picture is decoded (--decode-all):
+// on a loaded machine skipping would leave a 50-picture clip with fewer than
+// the frame limit to show.
 TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
 {
     ClipMaker maker;
@@ -74,7 +76,7 @@ TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
     }
     const QString shotPath = maker.path(QStringLiteral("wall.png"));
     arguments << QStringList{QStringLiteral("--frames"), QString::number(frameLimit), QStringLiteral("--screenshot"),
-                             shotPath, QStringLiteral("--stats")};
+                             shotPath, QStringLiteral("--stats"), QStringLiteral("--decode-all")};
     const ProcessResult result = runPlayer(arguments);
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
@@ -87,7 +89,7 @@ TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
         EXPECT_EQ(statsValue(line, QStringLiteral("reconnects")), 0) << line.toStdString();
     }
     const QString last = tileStatsLine(stats, 5);
-    EXPECT_EQ(statsValue(last, QStringLiteral("frames")) + statsValue(last, QStringLiteral("dropped")), shortClip)
+    EXPECT_EQ(picturesThrough(last), shortClip)
         << last.toStdString();
     const QString total = tileStatsLine(stats, 0);
     EXPECT_EQ(statsValue(total, QStringLiteral("tiles")), 5) << total.toStdString();
@@ -108,7 +110,8 @@ TEST(WallTest, PlacesEachInputInItsCellRowMajorAndCountsEachTile)
 // once the player says it lost the stream: the tile says it reconnects,
 // counts one reconnect, and ends showing blue (the run ends after 150
 // pictures in each tile, which the red stretch alone cannot give), while the
-// clip beside it plays on.
+// clip beside it plays on (every picture decoded, so that what is counted is
+// what came, not how a loaded machine copes with it).
 TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
 {
     ClipMaker maker;
@@ -118,7 +121,7 @@ TEST(LiveTest, ATcpStreamThatStopsAndComesBackPlaysOn)
     const QString shotPath = maker.path(QStringLiteral("live.png"));
     const ProcessResult result = runPlayerWithSender(
         {QStringLiteral("URL"), clip, QStringLiteral("--loop"), QStringLiteral("--frames"), QStringLiteral("150"),
-         QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")},
+         QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats"), QStringLiteral("--decode-all")},
         {{QLatin1String(red.name), 50}, {{}, 0}, {QLatin1String(blue.name), 0}});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();

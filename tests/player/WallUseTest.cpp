@@ -142,13 +142,10 @@ TEST(WallPauseTest, SpacePausesTheFilesAndTheLiveTilesGoOn)
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString live = tileStatsLine(run.result.standardOutput, 1);
     const QString file = tileStatsLine(run.result.standardOutput, 2);
-    // Shown or dropped, what each tile went through: a paced file by its clock, a live tile as its pictures came.
-    const auto passedThrough = [](const QString& line) {
-        return statsValue(line, QStringLiteral("frames")) + statsValue(line, QStringLiteral("dropped"));
-    };
+    // What each tile went through: a paced file by its clock, a live tile as its pictures came.
     // 2 s of 5 paused: at most about 75 (less start-up) against the live tile's 110 or so.
-    EXPECT_LE(passedThrough(file), 95) << file.toStdString();
-    EXPECT_GT(passedThrough(live), passedThrough(file) + 15) << file.toStdString() << "\n" << live.toStdString();
+    EXPECT_LE(picturesThrough(file), 95) << file.toStdString();
+    EXPECT_GT(picturesThrough(live), picturesThrough(file) + 15) << file.toStdString() << "\n" << live.toStdString();
     ASSERT_EQ(run.actionOutputs.size(), 4);
     EXPECT_TRUE(run.actionOutputs[1].contains(QLatin1String("paused"))) << run.actionOutputs[1].toStdString();
     EXPECT_FALSE(run.actionOutputs[3].contains(QLatin1String("paused"))) << run.actionOutputs[3].toStdString();

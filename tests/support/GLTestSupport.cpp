@@ -73,7 +73,11 @@ std::unique_ptr<QWidget> showInWindow(QWidget* widget, QSize size)
 ::testing::AssertionResult movedWithANewContext(QWidget* widget, QWidget& otherWindow, QSize size)
 {
     auto* gl = static_cast<QOpenGLWidget*>(widget);
-    const QOpenGLContext* firstContext = gl->context();
+    // The new context may be made at the address of the old one, so its end is what tells.
+    bool firstContextGone = false;
+    const QObject guard;
+    QObject::connect(gl->context(), &QOpenGLContext::aboutToBeDestroyed, &guard,
+                     [&firstContextGone] { firstContextGone = true; });
     otherWindow.resize(size);
     otherWindow.show();
     if (!QTest::qWaitForWindowExposed(&otherWindow, exposeTimeoutMilliseconds))
@@ -83,7 +87,7 @@ std::unique_ptr<QWidget> showInWindow(QWidget* widget, QSize size)
     widget->show();
     // Qt makes the new context as the widget is shown in its new window,
     // which takes more than one pass of events on a loaded machine.
-    if (!QTest::qWaitFor([&] { return gl->context() && gl->context() != firstContext; }, exposeTimeoutMilliseconds))
+    if (!QTest::qWaitFor([&] { return firstContextGone && gl->context() && gl->isValid(); }, exposeTimeoutMilliseconds))
         return ::testing::AssertionFailure() << "Qt did not re-create the context; nothing to test";
     return ::testing::AssertionSuccess();
 }

@@ -20,7 +20,7 @@ PlayerMode::PlayerMode(std::vector<PlayerInput> inputs, const PlayerOptions& opt
     , m_scheduler(aligned)
 {
     const PlaybackSettings settings{options.path, options.loop, options.paced, options.frameLimit, options.fullSize,
-                                    threads};
+                                    threads, options.skipDecoding};
     for (PlayerInput& input : inputs) {
         m_tiles.push_back(std::make_unique<Tile>(std::move(input.source), input.name, settings, m_scheduler, input.input));
         m_tiles.back()->setNameShown(options.labels);

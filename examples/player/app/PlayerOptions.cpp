@@ -42,6 +42,12 @@ const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
 const QCommandLineOption fullSizeOption(QStringLiteral("full-size"),
                                         QStringLiteral("Push every picture at its decoded size (by default one larger "
                                                        "than its tile or video area is scaled down to it first)."));
+const QCommandLineOption decodeAllOption(QStringLiteral("decode-all"),
+                                         QStringLiteral("Decode every picture, late ones too (they are dropped "
+                                                        "after decoding). By default an input whose pictures are "
+                                                        "dropped has its decoder pass over the frames no other "
+                                                        "is decoded from, then all but key frames, until it "
+                                                        "keeps up again."));
 const QCommandLineOption sizeOption(QStringLiteral("size"),
                                     QStringLiteral("Size of the built-in test pattern (default 1280x720)."),
                                     QStringLiteral("WIDTHxHEIGHT"));
@@ -73,7 +79,7 @@ const QList<QCommandLineOption>& allOptions()
 {
     static const QList<QCommandLineOption> options{helpOption,  pathOption,       loopOption,
                                                    framesOption, quitAfterOption,  screenshotOption,
-                                                   statsOption, statsEveryOption, unpacedOption, fullSizeOption,
+                                                   statsOption, statsEveryOption, unpacedOption, fullSizeOption, decodeAllOption,
                                                    sizeOption,  gridOption,       cycleOption,
                                                    labelsOption, rtspTransportOption, demuxerOption, videoSizeOption};
     return options;
@@ -146,6 +152,7 @@ QString readOptions(const QCommandLineParser& parser, PlayerOptions& options)
     options.printStats = parser.isSet(statsOption);
     options.labels = parser.isSet(labelsOption);
     options.fullSize = parser.isSet(fullSizeOption);
+    options.skipDecoding = !parser.isSet(decodeAllOption);
     options.screenshot = fromArgumentText(parser.value(screenshotOption));
 
     if (parser.isSet(pathOption) && !parsePath(parser.value(pathOption), options.path))

@@ -20,6 +20,7 @@ struct PlayerOptions
     PathChoice path = PathChoice::Auto;
     bool loop = false;
     bool paced = true;
+    bool skipDecoding = true; // off with --decode-all
     bool printStats = false;
     bool showHelp = false;
     int frameLimit = 0; // 0: no limit

@@ -109,19 +109,21 @@ void WallMode::printTotal(double seconds) const
 {
     qint64 frames = 0;
     qint64 dropped = 0;
+    qint64 skipped = 0;
     int decodeErrors = 0;
     int reconnects = 0;
     for (const auto& tile : m_tiles) {
         const StatusFacts facts = tile->facts();
         frames += tile->controller().stats().wholeRun().frames;
         dropped += tile->controller().stats().droppedFrames();
+        skipped += facts.skipped;
         decodeErrors += facts.decodeErrors;
         reconnects += facts.reconnects;
     }
     const qint64 flushes = m_window->flushCount();
-    std::printf("total tiles=%d frames=%lld dropped=%lld decode_errors=%d reconnects=%d flushes=%lld "
+    std::printf("total tiles=%d frames=%lld dropped=%lld skipped=%lld decode_errors=%d reconnects=%d flushes=%lld "
                 "flushes_per_s=%.1f seconds=%.1f\n",
-                int(m_tiles.size()), frames, dropped, decodeErrors, reconnects, flushes,
+                int(m_tiles.size()), frames, dropped, skipped, decodeErrors, reconnects, flushes,
                 seconds > 0.0 ? double(flushes) / seconds : 0.0, seconds);
     std::fflush(stdout);
 }

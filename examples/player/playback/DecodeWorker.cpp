@@ -31,6 +31,7 @@ DecodeWorker::DecodeWorker(FrameSource& source, FrameMailbox& mailbox, const Pla
     , m_converter(settings.threads)
     , m_pathChoice(settings.path)
     , m_loop(settings.loop)
+    , m_skipDecoding(settings.skipDecoding)
 {
 }
 
@@ -88,6 +89,7 @@ void DecodeWorker::run()
                 return;
             continue;
         }
+        adjustDecodeSkip();
         TimedFrame frame;
         QString error;
         if (!produce(source, frame, error)) {
@@ -123,4 +125,15 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
     frame.uprightSize = uprightSize(source);
     frame.sentNanoseconds = source.sentNanoseconds;
     return true;
+}
+
+void DecodeWorker::adjustDecodeSkip()
+{
+    const int dropped = m_mailbox.takeReportedDrops();
+    if (!m_skipDecoding)
+        return;
+    const int skipped = m_source.skippedCount();
+    // The picture just read, and those passed over before it.
+    const int pictures = 1 + skipped - std::exchange(m_skippedSeen, skipped);
+    m_source.setDecodeSkip(m_skipPolicy.observe(pictures, dropped));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/FrameConverter.h"
+#include "playback/DecodeSkipPolicy.h"
 #include "playback/FrameMailbox.h"
 #include "playback/PlaybackSettings.h"
 #include "source/FrameSource.h"
@@ -13,7 +14,8 @@
 // Reads, converts and turns upright every picture of a source on a thread of
 // its own and posts it to the mailbox, so that the GUI thread only pushes
 // finished frames. It waits for the GUI side to take each picture, paced or
-// not, and seeks when the GUI side asks through the mailbox.
+// not, and seeks when the GUI side asks through the mailbox. While the GUI
+// side drops its pictures, it has the source pass over decoding work.
 class DecodeWorker
 {
 public:
@@ -33,6 +35,8 @@ private:
     void run();
     QSize shownLimit() const;
     bool produce(const SourceFrame& source, TimedFrame& frame, QString& error);
+    // After each picture read: the stage of decoding for the next, from the drops reported.
+    void adjustDecodeSkip();
 
     FrameSource& m_source;
     FrameMailbox& m_mailbox;
@@ -41,5 +45,8 @@ private:
     // Width in the high half, height in the low; -1 for none.
     std::atomic<qint64> m_shownLimit{-1};
     bool m_loop;
+    bool m_skipDecoding;
+    DecodeSkipPolicy m_skipPolicy;
+    int m_skippedSeen = 0;
     std::thread m_thread;
 };

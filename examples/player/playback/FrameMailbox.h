@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -63,6 +64,12 @@ public:
     // Refuses further pictures and releases a worker waiting for room.
     void close();
 
+    // Pictures the GUI side dropped after they were made, however, so that
+    // the worker learns it makes more than can be shown; from the GUI side.
+    void reportDropped(int pictures) { m_reportedDrops.fetch_add(pictures, std::memory_order_relaxed); }
+    // Worker side: those reported since the last call.
+    int takeReportedDrops() { return m_reportedDrops.exchange(0, std::memory_order_relaxed); }
+
 Q_SIGNALS:
     // Sent from the posting thread when the queue stops being empty or the stream ends.
     void changed();
@@ -82,4 +89,5 @@ private:
     int m_dropped = 0;
     bool m_ended = false;
     bool m_closed = false;
+    std::atomic<int> m_reportedDrops{0};
 };

@@ -48,6 +48,8 @@ PlaybackController::PlaybackController(FrameMailbox& mailbox, QOpenGLWidget* vid
     connect(&m_swapWait, &QTimer::timeout, this, &PlaybackController::onSwapMissed);
     connect(&m_mailbox, &FrameMailbox::changed, this, &PlaybackController::step, Qt::QueuedConnection);
     connect(m_video, &QOpenGLWidget::frameSwapped, this, &PlaybackController::onFrameSwapped);
+    // The worker passes over decoding work while its pictures are dropped (DecodeSkipPolicy).
+    m_stats.setDropListener([this](int frames) { m_mailbox.reportDropped(frames); });
     m_sinceStart.start();
 }
 

@@ -12,4 +12,5 @@ struct PlaybackSettings
     int frameLimit = 0; // 0: no limit
     bool fullSize = false; // pictures pushed at their decoded size, never scaled down to their area
     ThreadBudget threads;
+    bool skipDecoding = true; // pass over decoding work while pictures are dropped (DecodeSkipPolicy)
 };

@@ -54,6 +54,13 @@ PlaybackStats::Figures PlaybackStats::wholeRun() const
     return m_run.figures(m_lastFrameNanoseconds, qMax<qint64>(0, m_run.frames - 1));
 }
 
+void PlaybackStats::countDropped(int frames)
+{
+    m_dropped += frames;
+    if (m_dropListener && frames > 0)
+        m_dropListener(frames);
+}
+
 void PlaybackStats::recordLatency(qint64 nanoseconds)
 {
     m_latencyNanoseconds += nanoseconds;

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 // Frame rate and per-frame costs, both over the last whole second (for the
 // status line) and over the whole run (for the summary at exit).
 class PlaybackStats
@@ -20,7 +22,9 @@ public:
     bool record(qint64 convertNanoseconds, qint64 uploadNanoseconds);
 
     // Pictures decoded but never shown: replaced in the mailbox or too late.
-    void countDropped(int frames) { m_dropped += frames; }
+    void countDropped(int frames);
+    // Told of every drop as it is counted.
+    void setDropListener(std::function<void(int frames)> listener) { m_dropListener = std::move(listener); }
     qint64 droppedFrames() const { return m_dropped; }
 
     // A live picture pushed `nanoseconds` after it was sent.
@@ -50,6 +54,7 @@ private:
     Figures m_lastSecond;
     qint64 m_lastFrameNanoseconds = 0;
     qint64 m_dropped = 0;
+    std::function<void(int)> m_dropListener;
     qint64 m_latencyNanoseconds = 0;
     qint64 m_latencyFrames = 0;
 };

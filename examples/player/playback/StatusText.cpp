@@ -75,12 +75,13 @@ QString statusLine(const StatusFacts& facts, const PlaybackStats& stats)
 QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats)
 {
     const PlaybackStats::Figures run = stats.wholeRun();
-    return QStringLiteral("%1 frames=%2 dropped=%3 decode_errors=%4 %5")
+    return QStringLiteral("%1 frames=%2 dropped=%3 skipped=%6 decode_errors=%4 %5")
                .arg(pushText(facts))
                .arg(run.frames)
                .arg(stats.droppedFrames())
                .arg(facts.decodeErrors)
                .arg(timingText(run))
+               .arg(facts.skipped)
         + (facts.live ? QStringLiteral(" reconnects=%1").arg(facts.reconnects) + linkText(facts) : QString());
 }
 
@@ -91,13 +92,14 @@ QString tileSummaryLine(int tile, const QString& name, const QString& input, con
     // Names and inputs are joined in, not put through arg(): a URL's %2F would read as a place holder.
     const QString named = name == input ? QString() : QStringLiteral("name=\"") + name + QStringLiteral("\" ");
     return QStringLiteral("tile=%1 ").arg(tile) + named + QStringLiteral("input=\"") + input
-        + QStringLiteral("\" frames=%1 dropped=%2 decode_errors=%3 reconnects=%4 hidden=%5 %6 %7")
+        + QStringLiteral("\" frames=%1 dropped=%2 skipped=%8 decode_errors=%3 reconnects=%4 hidden=%5 %6 %7")
               .arg(run.frames)
               .arg(stats.droppedFrames())
               .arg(facts.decodeErrors)
               .arg(facts.reconnects)
               .arg(framesHidden)
               .arg(pushText(facts), timingText(run))
+              .arg(facts.skipped)
         + (facts.latencyMilliseconds >= 0.0
                ? QStringLiteral(" latency_ms=%1").arg(facts.latencyMilliseconds, 0, 'f', 1)
                : QString())

@@ -18,6 +18,7 @@ struct StatusFacts
     QSize frameSize;  // as decoded, upright
     QSize pushedSize; // as pushed into the widget: no larger than the tile's video area unless shown alone
     int decodeErrors = 0;
+    int skipped = 0; // pictures the decoder passed over because they came late
     int reconnects = 0;
     bool live = false; // a stream that plays in real time
     LinkStatus link;

@@ -2,11 +2,26 @@
 
 #include <QSize>
 
+#include <iterator>
+
 namespace {
 
 bool isDamagedData(int errorCode)
 {
     return errorCode == AVERROR_INVALIDDATA;
+}
+
+AVDiscard discardFor(DecodeSkip skip)
+{
+    switch (skip) {
+    case DecodeSkip::None:
+        return AVDISCARD_DEFAULT;
+    case DecodeSkip::NonReference:
+        return AVDISCARD_NONREF;
+    case DecodeSkip::AllButKey:
+        return AVDISCARD_NONKEY;
+    }
+    return AVDISCARD_DEFAULT;
 }
 
 } // namespace
@@ -37,6 +52,9 @@ bool FfmpegDecoder::open(const Stream& stream)
     m_context->thread_count = m_threads.decoderThreads(QSize(stream.parameters->width, stream.parameters->height));
     // Frame threads hold back a picture per thread; a live picture is worth most when it is new.
     m_context->thread_type = stream.network ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    m_skippableTimestamps.clear();
+    // A new stream starts at a key frame, where any skip may take effect.
+    applySkip(m_wantedSkip);
     if (result >= 0)
         result = avcodec_open2(m_context.get(), stream.codec, nullptr);
     if (result < 0)
@@ -62,6 +80,15 @@ FfmpegDecoder::Fed FfmpegDecoder::send(const AVPacket& packet)
         m_awaitingKeyFrame = false;
         taken = Fed::ResumedAfterGap;
     }
+    if (m_skip == DecodeSkip::AllButKey) {
+        if (!(packet.flags & AV_PKT_FLAG_KEY)) {
+            countSkipped(1);
+            return Fed::PassedOver;
+        }
+        applySkip(m_wantedSkip);
+    }
+    if (m_skip == DecodeSkip::NonReference && packet.pts != AV_NOPTS_VALUE)
+        m_skippableTimestamps.insert(packet.pts);
     const int result = avcodec_send_packet(m_context.get(), &packet);
     if (isDamagedData(result))
         countDecodeError();
@@ -83,13 +110,18 @@ FfmpegDecoder::Received FfmpegDecoder::receive(AVFrame& picture)
     for (;;) {
         const int result = avcodec_receive_frame(m_context.get(), &picture);
         if (result == 0) {
+            if (picture.pts != AV_NOPTS_VALUE)
+                settleSkippable(picture.pts);
             // FFmpeg hands out concealed pictures too; they play, but count as damage.
             if (picture.decode_error_flags != 0 || (picture.flags & AV_FRAME_FLAG_CORRUPT))
                 countDecodeError();
             return Received::Picture;
         }
-        if (result == AVERROR_EOF)
+        if (result == AVERROR_EOF) {
+            countSkipped(int(m_skippableTimestamps.size()));
+            m_skippableTimestamps.clear();
             return Received::End;
+        }
         if (isDamagedData(result)) {
             countDecodeError();
             continue;
@@ -106,5 +138,31 @@ FfmpegDecoder::Received FfmpegDecoder::receive(AVFrame& picture)
 void FfmpegDecoder::flush()
 {
     avcodec_flush_buffers(m_context.get());
+    // What was in flight is let go for the seek, not passed over for load.
+    m_skippableTimestamps.clear();
     m_inputDrained = false;
+}
+
+void FfmpegDecoder::setSkip(DecodeSkip skip)
+{
+    m_wantedSkip = skip;
+    // Out of all but key frames, the references the next pictures need were
+    // not decoded: send() changes over at the next key frame.
+    if (m_skip != DecodeSkip::AllButKey || skip == DecodeSkip::AllButKey)
+        applySkip(skip);
+}
+
+void FfmpegDecoder::applySkip(DecodeSkip skip)
+{
+    m_skip = skip;
+    if (m_context)
+        m_context->skip_frame = discardFor(skip);
+}
+
+void FfmpegDecoder::settleSkippable(int64_t timestamp)
+{
+    const auto after = m_skippableTimestamps.lower_bound(timestamp);
+    countSkipped(int(std::distance(m_skippableTimestamps.begin(), after)));
+    m_skippableTimestamps.erase(m_skippableTimestamps.begin(), after);
+    m_skippableTimestamps.erase(timestamp);
 }

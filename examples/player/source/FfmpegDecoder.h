@@ -2,10 +2,13 @@
 
 #include "base/FfmpegSupport.h"
 #include "base/ThreadBudget.h"
+#include "source/FrameSource.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
+#include <set>
 
 // Decodes one video stream's packets into pictures with FFmpeg, with as many
 // threads as the budget gives a picture of its size. Out of sight, a live
@@ -46,6 +49,19 @@ public:
     // Forgets what it holds, for a seek: what comes next is decoded afresh.
     void flush();
 
+    // Passes over decoding work from the next packet on, through the codec's
+    // skip_frame. All but key frames: the other packets are not sent at all,
+    // and full decoding (or NonReference) resumes only at a key frame, so that
+    // no picture is decoded from a reference that was passed over.
+    void setSkip(DecodeSkip skip);
+    // Pictures passed over for setSkip(), across every open(). Exact for the
+    // packets not sent under AllButKey. Under NonReference the codec drops
+    // pictures silently: a packet sent then counts once a picture of a later
+    // timestamp came out while its own did not (pictures come out in
+    // timestamp order), or when the stream ends without it; packets without a
+    // timestamp are not counted.
+    int skippedCount() const { return m_skipped.load(std::memory_order_relaxed); }
+
     void setInSight(bool inSight) { m_inSight.store(inSight); }
     bool isInSight() const { return m_inSight.load(); }
 
@@ -56,6 +72,10 @@ public:
 private:
     void countDecodeError() { m_decodeErrors.fetch_add(1, std::memory_order_relaxed); }
     bool fail(const QString& message);
+    void applySkip(DecodeSkip skip);
+    // A picture of `timestamp` came out: the skippable packets before it never will.
+    void settleSkippable(int64_t timestamp);
+    void countSkipped(int pictures) { m_skipped.fetch_add(pictures, std::memory_order_relaxed); }
 
     QString m_displayName;
     ThreadBudget m_threads;
@@ -66,4 +86,8 @@ private:
     bool m_awaitingKeyFrame = false; // live: packets were passed over out of sight
     std::atomic<bool> m_inSight{true};
     std::atomic<int> m_decodeErrors{0};
+    DecodeSkip m_skip = DecodeSkip::None;       // in force
+    DecodeSkip m_wantedSkip = DecodeSkip::None; // asked for; differs while waiting for a key frame
+    std::set<int64_t> m_skippableTimestamps;    // sent under NonReference, not come out yet
+    std::atomic<int> m_skipped{0};
 };

@@ -37,6 +37,8 @@ public:
     int decodeErrorCount() const override;
     void interrupt() override;
     void setInSight(bool inSight) override;
+    void setDecodeSkip(DecodeSkip skip) override { m_decoder.setSkip(skip); }
+    int skippedCount() const override { return m_decoder.skippedCount(); }
 
     // Whether the input plays on demand, as a file does, rather than live
     // (FfmpegDemuxer::isOnDemand); known once open.

@@ -49,6 +49,10 @@ struct LinkStatus
     qint64 nextAttemptNanoseconds = 0;
 };
 
+// How much of its work a decoder passes over while its pictures come late:
+// none, the pictures no other picture is decoded from, or all but key frames.
+enum class DecodeSkip { None, NonReference, AllButKey };
+
 // Where the player's pictures come from: a decoded file, a network stream or a
 // generated pattern. Read from one thread at a time; interrupt(), isLive(),
 // linkStatus(), setInSight() and the counts may be asked from any.
@@ -87,4 +91,10 @@ public:
     virtual QString errorString() const = 0;
     // Damaged packets and pictures passed over so far.
     virtual int decodeErrorCount() const = 0;
+
+    // What the decoder is to pass over from the next picture on; from the
+    // reading thread. Leaving AllButKey takes effect at the next key frame.
+    virtual void setDecodeSkip(DecodeSkip skip) { (void)skip; }
+    // Pictures the decoder passed over for setDecodeSkip() so far; from any thread.
+    virtual int skippedCount() const { return 0; }
 };

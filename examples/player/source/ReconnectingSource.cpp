@@ -82,6 +82,7 @@ bool ReconnectingSource::connect(HeldFfmpegLog& ffmpegLog, Trouble& trouble)
         const std::lock_guard<std::mutex> lock(m_streamMutex);
         m_stream = std::make_unique<FfmpegSource>(m_url, m_options, m_threads);
         m_stream->setInSight(m_inSight.load());
+        m_stream->setDecodeSkip(m_decodeSkip);
         if (m_interrupted.load())
             m_stream->interrupt();
     }
@@ -111,8 +112,10 @@ void ReconnectingSource::disconnect()
     {
         const std::lock_guard<std::mutex> lock(m_streamMutex);
         gone = std::move(m_stream);
-        if (gone)
+        if (gone) {
             m_earlierDecodeErrors.fetch_add(gone->decodeErrorCount());
+            m_earlierSkipped.fetch_add(gone->skippedCount());
+        }
     }
 }
 
@@ -194,6 +197,20 @@ int ReconnectingSource::decodeErrorCount() const
 {
     const std::lock_guard<std::mutex> lock(m_streamMutex);
     return m_earlierDecodeErrors.load() + (m_stream ? m_stream->decodeErrorCount() : 0);
+}
+
+void ReconnectingSource::setDecodeSkip(DecodeSkip skip)
+{
+    const std::lock_guard<std::mutex> lock(m_streamMutex);
+    m_decodeSkip = skip;
+    if (m_stream)
+        m_stream->setDecodeSkip(skip);
+}
+
+int ReconnectingSource::skippedCount() const
+{
+    const std::lock_guard<std::mutex> lock(m_streamMutex);
+    return m_earlierSkipped.load() + (m_stream ? m_stream->skippedCount() : 0);
 }
 
 void ReconnectingSource::setInSight(bool inSight)

@@ -41,6 +41,9 @@ public:
     LinkStatus linkStatus() const override;
     int reconnectCount() const override;
     void setInSight(bool inSight) override;
+    // Kept for the streams opened later too.
+    void setDecodeSkip(DecodeSkip skip) override;
+    int skippedCount() const override;
 
 private:
     // False, with why in `trouble`, if it cannot connect.
@@ -69,6 +72,8 @@ private:
     int m_attempt = 1; // of the attempt under way or next; 0 while playing
     std::atomic<int> m_reconnects{0};
     std::atomic<int> m_earlierDecodeErrors{0};
+    std::atomic<int> m_earlierSkipped{0};
+    DecodeSkip m_decodeSkip = DecodeSkip::None; // guarded by m_streamMutex
     qint64 m_connectedNanoseconds = 0; // steady clock
     double m_firstSeconds = -1.0;      // of this connection's first picture
     int m_failuresInARow = 0;

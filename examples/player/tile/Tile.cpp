@@ -68,6 +68,7 @@ StatusFacts Tile::facts() const
     facts.frameSize = m_controller->frameSize();
     facts.pushedSize = m_controller->pushedSize();
     facts.decodeErrors = m_source->decodeErrorCount();
+    facts.skipped = m_source->skippedCount();
     facts.reconnects = m_source->reconnectCount();
     facts.live = m_source->isLive();
     facts.link = m_source->linkStatus();

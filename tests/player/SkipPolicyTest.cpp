@@ -1,0 +1,75 @@
+// When a decoder passes over work: the stage DecodeSkipPolicy gives after
+// each report of pictures gone by and pictures dropped.
+#include "playback/DecodeSkipPolicy.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Policy = DecodeSkipPolicy;
+
+struct Report
+{
+    int pictures;
+    int dropped;
+    DecodeSkip expected;
+};
+
+struct PolicyCase
+{
+    const char* name;
+    std::vector<Report> reports;
+};
+
+class SkipPolicyTest : public testing::TestWithParam<PolicyCase>
+{
+};
+
+TEST_P(SkipPolicyTest, StageFollowsTheDrops)
+{
+    DecodeSkipPolicy policy;
+    const std::vector<Report>& reports = GetParam().reports;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(policy.observe(reports[i].pictures, reports[i].dropped), reports[i].expected) << "report " << i;
+        EXPECT_EQ(policy.stage(), reports[i].expected) << "report " << i;
+    }
+}
+
+constexpr DecodeSkip none = DecodeSkip::None;
+constexpr DecodeSkip nonReference = DecodeSkip::NonReference;
+constexpr DecodeSkip allButKey = DecodeSkip::AllButKey;
+constexpr int window = Policy::windowPictures;
+constexpr int forNonReference = Policy::dropsForNonReference;
+constexpr int forAllButKey = Policy::dropsForAllButKey;
+
+const PolicyCase policyCases[] = {
+    {"DropsInOneWindowEscalateAtOnce",
+     {{1, 0, none}, {1, forNonReference - 1, none}, {1, 1, nonReference}, {1, forAllButKey - 1, nonReference},
+      {1, 1, allButKey}, {1, window, allButKey}}},
+    // Each stage judges drops of its own: those that made the first stage do not count toward the next.
+    {"EachStageStartsAFreshWindow", {{1, forAllButKey, nonReference}, {1, forAllButKey - 1, nonReference}}},
+    // The same drops spread over two windows are the odd late picture.
+    {"DropsSpreadOverWindowsAreTolerated",
+     {{window - 1, forNonReference - 1, none}, {1, 0, none}, {1, forNonReference - 1, none}}},
+    {"CleanWindowsStepDownOneStageAtATime",
+     {{1, forNonReference, nonReference}, {1, forAllButKey, allButKey}, {window, 0, allButKey},
+      {window, 0, allButKey}, {window, 0, allButKey}, {window, 0, nonReference}, {window, 0, nonReference},
+      {window, 0, nonReference}, {window, 0, nonReference}, {window, 0, none}, {window, 0, none}}},
+    // A late picture in between starts the count of clean windows again.
+    {"ADropRestartsTheCleanRun",
+     {{1, forNonReference, nonReference}, {window, 0, nonReference}, {window, 0, nonReference},
+      {window, 0, nonReference}, {window, 1, nonReference}, {window, 0, nonReference}, {window, 0, nonReference},
+      {window, 0, nonReference}, {window, 0, none}}},
+    // Under all but key frames a report spans a key frame interval: its windows all count.
+    {"AReportSpanningWindowsCountsThemAll",
+     {{1, forNonReference, nonReference}, {1, forAllButKey, allButKey}, {Policy::cleanWindows * window, 0,
+      nonReference}}},
+    {"NoDropsNoSkipping", {{10 * window, 0, none}, {window, forNonReference - 1, none}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Player, SkipPolicyTest, testing::ValuesIn(policyCases),
+                         [](const testing::TestParamInfo<PolicyCase>& info) { return std::string(info.param.name); });
+
+} // namespace
