@@ -122,7 +122,8 @@ void Tile::setFullSizePictures(bool fullSize)
 
 bool Tile::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_video && event->type() == QEvent::Resize)
+    // The type first: a widget being deleted sends events too, and is no QOpenGLWidget by then.
+    if (event->type() == QEvent::Resize && watched == m_video)
         updateShownLimit();
     return QObject::eventFilter(watched, event);
 }
