@@ -5,6 +5,7 @@
 // decode worker runs it) and the grey deviation of fine checks and lines once
 // scaled (near 0: filtered; near 85 or more: aliased). Rounds of the filters
 // alternate, so that a busy machine slows them alike.
+#include "GreyLevels.h"
 #include "convert/MipDownscaler.h"
 
 #include <libyuv/scale.h>
@@ -108,15 +109,7 @@ private:
 
 double greyDeviation(const Planes& planes)
 {
-    double sum = 0;
-    double squares = 0;
-    for (const uint8_t value : planes.y) {
-        sum += value;
-        squares += double(value) * value;
-    }
-    const double count = double(planes.y.size());
-    const double mean = sum / count;
-    return std::sqrt(std::max(0.0, squares / count - mean * mean));
+    return greyLevelsOf(planes.y.data(), planes.y.size()).deviation;
 }
 
 using Filter = std::function<void(const Planes&, Planes&)>;

@@ -108,6 +108,20 @@ report() {
     printf '%s\n' "$*" | tee -a "${report_file:?the script sets report_file}"
 }
 
+# mpv_drop_report FILE: an mpv script that prints "BENCH dropped=N" on stderr
+# when the clip ends, and quits.
+mpv_drop_report() {
+    cat >"$1" <<'LUA'
+mp.observe_property("eof-reached", "bool", function(_, ended)
+    if ended then
+        local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("decoder-frame-drop-count", 0)
+        io.stderr:write(string.format("BENCH dropped=%d\n", dropped))
+        mp.command("quit")
+    end
+end)
+LUA
+}
+
 # Fills the array `inputs` with $2 clips of H.264 at size $3 and rate $4 fps,
 # $5 seconds long, named after $1; each starts elsewhere in the pattern, so
 # that no two decode the same pictures.

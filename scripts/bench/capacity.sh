@@ -34,16 +34,7 @@ rate=25
 drop_limit=1
 player="${PLAYER:-$build/examples/player/openglwidget_player}"
 
-# mpv prints its dropped frames when the clip ends, and quits.
-cat >"$scratch/report.lua" <<'LUA'
-mp.observe_property("eof-reached", "bool", function(_, ended)
-    if ended then
-        local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("decoder-frame-drop-count", 0)
-        io.stderr:write(string.format("BENCH dropped=%d\n", dropped))
-        mp.command("quit")
-    end
-end)
-LUA
+mpv_drop_report "$scratch/report.lua"
 
 # CPU seconds (user + system) of thread $2 of process $1 so far; 0 once it is gone.
 thread_cpu() {

@@ -30,16 +30,7 @@ seconds="${BENCH_SECONDS:-10}"
 player="$build/examples/player/openglwidget_player"
 floor="$build/bench/wall_floor"
 
-# mpv prints its dropped frames when the clip ends, and quits.
-cat >"$scratch/report.lua" <<'LUA'
-mp.observe_property("eof-reached", "bool", function(_, ended)
-    if ended then
-        local dropped = mp.get_property_number("frame-drop-count", 0) + mp.get_property_number("decoder-frame-drop-count", 0)
-        io.stderr:write(string.format("BENCH dropped=%d\n", dropped))
-        mp.command("quit")
-    end
-end)
-LUA
+mpv_drop_report "$scratch/report.lua"
 
 # run_mpv_wall NAME FLAGS...: as many mpv processes as tiles, each in a window
 # of a tile's size, placed as the tiles are; fills mpv_cpu, mpv_max_drop and

@@ -2,13 +2,13 @@
 // paths; after the widget shrinks under a paused picture; after the context
 // is re-created; at odd sizes.
 #include "GLTestSupport.h"
+#include "GreyLevels.h"
 #include "LogCapture.h"
 
 #include <OpenGLWidget/OpenGLWidgetAPI.h>
 
 #include <QWidget>
 #include <QtEndian>
-#include <QtMath>
 
 #include <functional>
 
@@ -76,33 +76,12 @@ void push(QWidget* widget, Path path, QSize size, const Pattern& pattern, const 
     refreshYUV420Image(widget, &frame);
 }
 
-struct GreyLevels
-{
-    double mean;
-    double deviation;
-};
-
-GreyLevels greyLevels(const QImage& shown)
-{
-    double sum = 0;
-    double squares = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            const int grey = qGray(shown.pixel(x, y));
-            sum += grey;
-            squares += double(grey) * grey;
-        }
-    }
-    const double count = double(shown.width()) * shown.height();
-    const double mean = sum / count;
-    return { mean, qSqrt(std::max(0.0, squares / count - mean * mean)) };
-}
 
 ::testing::AssertionResult filteredGrey(const QImage& shown)
 {
     if (shown.isNull())
         return ::testing::AssertionFailure() << "nothing was grabbed";
-    const GreyLevels levels = greyLevels(shown);
+    const GreyLevels levels = greyLevelsOf(shown);
     if (levels.deviation <= greyDeviationLimit && std::abs(levels.mean - 127.5) <= 8)
         return ::testing::AssertionSuccess();
     shown.save(QStringLiteral("minification-failure.png"));
@@ -189,7 +168,7 @@ TEST_P(MinificationAfterChange, FiltersAPausedPictureWhenTheWidgetShrinks)
 // at 1.5x.
 TEST_P(MinificationAfterChange, APausedPictureShownLargerIsNotReadFromTheTilesLevel)
 {
-    EXPECT_GT(greyLevels(pausedPictureAfterResize(wallTile, { 1280, 720 })).deviation, 30.0)
+    EXPECT_GT(greyLevelsOf(pausedPictureAfterResize(wallTile, { 1280, 720 })).deviation, 30.0)
         << "the checks were averaged away";
 }
 

@@ -2,6 +2,7 @@
 // the widget's own filter on the full picture at the same scale: fine checks
 // and lines (the quality probe's patterns) show no more aliasing, as the grey
 // deviation of the widget's framebuffer says.
+#include "GreyLevels.h"
 #include "base/FfmpegSupport.h"
 #include "convert/FrameConverter.h"
 
@@ -55,21 +56,6 @@ FramePtr picture(QSize size, Pattern pattern)
     return frame;
 }
 
-double greyDeviation(const QImage& shown)
-{
-    double sum = 0;
-    double squares = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            const int grey = qGray(shown.pixel(x, y));
-            sum += grey;
-            squares += double(grey) * grey;
-        }
-    }
-    const double count = double(shown.width()) * shown.height();
-    const double mean = sum / count;
-    return std::sqrt(std::max(0.0, squares / count - mean * mean));
-}
 
 struct ScaleCase
 {
@@ -104,7 +90,7 @@ protected:
             << m_converter.errorString().toStdString();
         EXPECT_EQ(converted.size(), limit.isValid() ? limit : QSize(frame.width, frame.height));
         refreshYUV420Image(m_video, &converted.yuv);
-        return greyDeviation(m_video->grabFramebuffer());
+        return greyLevelsOf(m_video->grabFramebuffer()).deviation;
     }
 
     QWidget m_window;
