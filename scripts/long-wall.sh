@@ -153,7 +153,8 @@ awk -v start="$start" -v end="$(echo "$start + $seconds" | bc -l)" '
     }' "$scratch/again" "$scratch/camera.events" || failed=1
 
 # Drops over the whole run; with a hog, before it, in it and from 10 s after it.
-grep '^total ' "$scratch/stats" | sed -E 's/.* frames=([0-9]+) dropped=([0-9]+).* seconds=([0-9.]+)( slowest_fps=([0-9.]+))?.*/\3 \1 \2 \5/' |
+grep '^total ' "$scratch/stats" |
+    sed -E 's/.* frames=([0-9]+) dropped=([0-9]+).* flushes=([0-9]+) .* seconds=([0-9.]+)( slowest_fps=([0-9.]+))?.*/\4 \1 \2 \3 \6/' |
     awk -v hog_from="$hog_from" -v hog_to="$hog_to" -v stats_every="$stats_every" '
     function share(from, to) { return (d[to] - d[from]) / (f[to] - f[from] + d[to] - d[from] + 1e-9) }
     function judge(name, from, to,    s) {
@@ -161,7 +162,7 @@ grep '^total ' "$scratch/stats" | sed -E 's/.* frames=([0-9]+) dropped=([0-9]+).
         printf "dropped %s: %d of %d frames (%.2f%%)\n", name, d[to] - d[from], f[to] - f[from] + d[to] - d[from], 100 * s
         if (s > 0.01) { print "FAIL: more than 1% dropped " name; bad++ }
     }
-    { n++; t[n] = $1; f[n] = $2; d[n] = $3; slowest[n] = $4 }
+    { n++; t[n] = $1; f[n] = $2; d[n] = $3; flushes[n] = $4; slowest[n] = $5 }
     END {
         t[0] = 0; f[0] = 0; d[0] = 0
         if (hog_from < 0) { judge("in the whole run", 0, n); exit bad > 0 }
@@ -182,6 +183,7 @@ grep '^total ' "$scratch/stats" | sed -E 's/.* frames=([0-9]+) dropped=([0-9]+).
             if (slowest[i] < 2) { printf "FAIL: the slowest tile showed %.1f pictures a second in the %g s up to %.0f s\n", slowest[i], stats_every, t[i]; bad++ }
         }
         printf "the slowest playing tile in the hog: %.1f pictures a second (the %g s up to %.0f s)\n", lowest, stats_every, lowest_at
+        printf "compositions of the window in the hog (not judged): %.1f a second\n", (flushes[in_hog] - flushes[before]) / (t[in_hog] - t[before] + 1e-9)
         exit bad > 0
     }' || failed=1
 
