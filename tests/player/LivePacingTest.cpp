@@ -265,8 +265,10 @@ class BurstyStreamTest : public testing::TestWithParam<PacingCase>
 // stream, which shows the rate the machine can keep. While it keeps that
 // stream's nearly whole, the bursty one drops at most 5% more; a machine that
 // drops more of a steady stream than that is too loaded for the share of
-// drops to say anything, and the rate alone is judged. Before bursts were
-// paced, these streams showed 2-4 fps, with 90% of their pictures dropped.
+// drops to say anything, and the rate alone is judged, against 80% of the
+// steady one's: the bursty stream's sender and server are starved as well,
+// and come in later bursts. Before bursts were paced, these streams showed
+// 2-4 fps, with 90% of their pictures dropped.
 TEST_P(BurstyStreamTest, PlaysAtItsFrameRate)
 {
     const BurstyStream stream(GetParam().kind);
@@ -301,10 +303,11 @@ TEST_P(BurstyStreamTest, PlaysAtItsFrameRate)
     }
     const double expectedRate = std::min(frameRate, statsFigure(steadyLine, QStringLiteral("fps")));
     EXPECT_GE(statsValue(line, QStringLiteral("frames")), leastSecondsShown * expectedRate) << stats;
-    if (droppedShare(steadyLine) <= 0.05) {
+    const bool tooLoaded = droppedShare(steadyLine) > 0.05;
+    if (!tooLoaded) {
         EXPECT_LE(droppedShare(line), 0.05 + droppedShare(steadyLine)) << stats;
     }
-    EXPECT_GE(statsFigure(line, QStringLiteral("fps")), 0.95 * expectedRate) << stats;
+    EXPECT_GE(statsFigure(line, QStringLiteral("fps")), (tooLoaded ? 0.8 : 0.95) * expectedRate) << stats;
 }
 
 INSTANTIATE_TEST_SUITE_P(
