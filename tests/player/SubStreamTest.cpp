@@ -165,6 +165,11 @@ TEST(SubStreamTest, AloneTheMainStreamPlaysBackOnTheWallTheSubStreamNeverABlackP
     pressWithSnapshots(player, QStringLiteral("1"));
     ASSERT_TRUE(says(player, QStringLiteral("switched to the sub-stream"))) << said(player);
     player.act(key(QStringLiteral("s")));
+    // Once more without snapshots, which hold up the GUI thread, for the time a switch takes.
+    for (const QString& stream : {QStringLiteral("main stream"), QStringLiteral("sub-stream")}) {
+        player.act(key(QStringLiteral("1")));
+        ASSERT_TRUE(says(player, QStringLiteral("switched to the ") + stream)) << said(player);
+    }
     player.act(key(QStringLiteral("q")));
     const ProcessResult result = player.finish();
     const std::string err = result.standardError.toStdString();
@@ -178,10 +183,10 @@ TEST(SubStreamTest, AloneTheMainStreamPlaysBackOnTheWallTheSubStreamNeverABlackP
 
     const QList<double> toMain = switchSeconds(result.standardError, QStringLiteral("main stream"));
     const QList<double> toSub = switchSeconds(result.standardError, QStringLiteral("sub-stream"));
-    ASSERT_EQ(toMain.size(), 1) << err;
-    ASSERT_EQ(toSub.size(), 1) << err;
-    EXPECT_LE(toMain.front(), longestSwitchSeconds) << err;
-    EXPECT_LE(toSub.front(), longestSwitchSeconds) << err;
+    ASSERT_EQ(toMain.size(), 2) << err;
+    ASSERT_EQ(toSub.size(), 2) << err;
+    EXPECT_LE(toMain.back(), longestSwitchSeconds) << err;
+    EXPECT_LE(toSub.back(), longestSwitchSeconds) << err;
 
     const QString line = tileStatsLine(result.standardOutput, 1);
     EXPECT_TRUE(line.contains(QStringLiteral(" size=") + sizeText(subSize))) << line.toStdString();
