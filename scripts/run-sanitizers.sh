@@ -8,11 +8,12 @@
 # Python package are not (the interpreter is not instrumented: the runtime
 # would have to be preloaded into it, and would report the interpreter's leaks).
 #
-#   scripts/run-sanitizers.sh [BUILD_DIR]      (default: build-asan)
+#   scripts/run-sanitizers.sh [BUILD_DIR [CTEST ARGS...]]      (default: build-asan)
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-"$source_dir/build-asan"}
+[ $# -eq 0 ] || shift
 jobs=$(nproc)
 
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
@@ -37,4 +38,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export OGW_STRESS_CYCLES=${OGW_STRESS_CYCLES:-40}
 
 cd "$build_dir"
-"$source_dir/scripts/under-test-display.sh" ctest --output-on-failure -j "$jobs"
+"$source_dir/scripts/under-test-display.sh" ctest --output-on-failure -j "$jobs" "$@"

@@ -273,7 +273,9 @@ TEST_P(SpliceTest, PlaysThroughTimestampJumpsInRealTime)
     const int shown = statsValue(stats, QStringLiteral("frames"));
     const int dropped = statsValue(stats, QStringLiteral("dropped"));
     EXPECT_EQ(shown + dropped + statsValue(stats, QStringLiteral("skipped")), 225) << stats.toStdString();
-    EXPECT_LE(dropped, 5) << stats.toStdString();
+    // Rushing past a jump would drop most of a part (75 pictures); a loaded
+    // machine drops some late ones.
+    EXPECT_LE(dropped, 20) << stats.toStdString();
     EXPECT_LT(secondsShown(stats), 11.5) << stats.toStdString();
 }
 

@@ -345,9 +345,12 @@ void DroppingServer::serve()
         if (serving.awaitsRequest)
             awaitRequest(connection);
         send(connection, serving);
+        // Read before the close: a thread held up between the two would
+        // otherwise shorten the gap the client waited before its next attempt.
+        const Clock::time_point closed = Clock::now();
         ::close(connection);
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_connections.emplace_back(accepted, Clock::now());
+        m_connections.emplace_back(accepted, closed);
     }
 }
 

@@ -248,7 +248,7 @@ TEST(WallPlaylistTest, ExpandsInPlaceWithItsNamesAndNoPasswordIsPrinted)
 
     const QString shotPath = maker.path(QStringLiteral("playlist.png"));
     const ProcessResult result =
-        runPlayer({first, playlist, last, QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("2"),
+        runPlayer({first, playlist, last, QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("5"),
                    QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")});
     ASSERT_FALSE(result.crashed);
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();

@@ -113,11 +113,17 @@ TEST(WallSelectionTest, ArrowsAndEnterShowTheSelectedTileAlone)
 {
     ClipMaker maker;
     const QString shotPath = maker.path(QStringLiteral("alone.png"));
+    // The keys once the four tiles have shown a picture; q ends the run and
+    // writes the screenshot (--quit-after only ends a run whose keys were lost).
     const InteractiveRun run = runPlayerWith(
         flatClips(maker, {red, lime, blue, yellow})
-            + QStringList{QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("3"),
-                          QStringLiteral("--screenshot"), shotPath},
-        {{1200, key(QStringLiteral("Right"))}, {100, key(QStringLiteral("Down"))}, {100, key(QStringLiteral("Return"))}});
+            + QStringList{QStringLiteral("--loop"), QStringLiteral("--stats-every"), QStringLiteral("0.2"),
+                          QStringLiteral("--quit-after"), QStringLiteral("60"), QStringLiteral("--screenshot"),
+                          shotPath},
+        {{0, key(QStringLiteral("Right")), 4},
+         {100, key(QStringLiteral("Down"))},
+         {100, key(QStringLiteral("Return"))},
+         {500, key(QStringLiteral("q"))}});
     ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QImage shot(shotPath);
@@ -126,7 +132,7 @@ TEST(WallSelectionTest, ArrowsAndEnterShowTheSelectedTileAlone)
     expectColourAt(shot, QPoint(shot.width() / 10, shot.height() / 10), yellow, "near the top left");
 }
 
-// Space pauses the file tile for 2 s of 5; the live tile beside it goes on.
+// Space pauses the file tile for 2 s; the live tile beside it goes on.
 TEST(WallPauseTest, SpacePausesTheFilesAndTheLiveTilesGoOn)
 {
     ClipMaker maker;
@@ -136,17 +142,21 @@ TEST(WallPauseTest, SpacePausesTheFilesAndTheLiveTilesGoOn)
     ASSERT_TRUE(sender.started());
     const InteractiveRun run = runPlayerWith(
         {QStringLiteral("tcp://127.0.0.1:%1").arg(port), flatClips(maker, {lime}).first(), QStringLiteral("--loop"),
-         QStringLiteral("--quit-after"), QStringLiteral("5"), QStringLiteral("--stats")},
-        {{1500, key(QStringLiteral("space"))}, {200, title}, {1800, key(QStringLiteral("space"))}, {200, title}});
+         QStringLiteral("--stats-every"), QStringLiteral("0.2"), QStringLiteral("--quit-after"), QStringLiteral("60"),
+         QStringLiteral("--stats")},
+        {{500, key(QStringLiteral("space")), 2},
+         {200, title},
+         {1800, key(QStringLiteral("space"))},
+         {200, title},
+         {500, key(QStringLiteral("q"))}});
     ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QString live = tileStatsLine(run.result.standardOutput, 1);
     const QString file = tileStatsLine(run.result.standardOutput, 2);
-    // What each tile went through: a paced file by its clock, a live tile as its pictures came.
-    // 2 s of 5 paused: at most about 75 (less start-up) against the live tile's 110 or so.
-    EXPECT_LE(picturesThrough(file), 95) << file.toStdString();
+    // What each tile went through: a paced file by its clock, a live tile as
+    // its pictures came. 2 s paused: about 50 pictures fewer in the file tile.
     EXPECT_GT(picturesThrough(live), picturesThrough(file) + 15) << file.toStdString() << "\n" << live.toStdString();
-    ASSERT_EQ(run.actionOutputs.size(), 4);
+    ASSERT_EQ(run.actionOutputs.size(), 5);
     EXPECT_TRUE(run.actionOutputs[1].contains(QLatin1String("paused"))) << run.actionOutputs[1].toStdString();
     EXPECT_FALSE(run.actionOutputs[3].contains(QLatin1String("paused"))) << run.actionOutputs[3].toStdString();
 }
@@ -174,9 +184,11 @@ TEST_P(SnapshotTest, WritesThePictureHereAndSaysWhere)
     QList<UserAction> actions;
     for (const QString& name : snapshotCase.keys)
         actions << UserAction{actions.isEmpty() ? 1500 : 100, key(name)};
+    // q ends the run once the keys are in; --quit-after only a run whose keys were lost.
+    actions << UserAction{100, key(QStringLiteral("q"))};
     const InteractiveRun run = runPlayerWith(
         flatClips(maker, snapshotCase.inputs)
-            + QStringList{QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("3")},
+            + QStringList{QStringLiteral("--loop"), QStringLiteral("--quit-after"), QStringLiteral("60")},
         actions, here.path());
     ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();

@@ -34,6 +34,7 @@ int PlayerMode::run()
 {
     if (m_options.quitAfterSeconds > 0.0)
         QTimer::singleShot(int(m_options.quitAfterSeconds * 1000.0), &window(), [this] { endRun(0); });
+    QObject::connect(&window(), &VideoWindow::quitRequested, &window(), [this] { endRun(0); });
     QObject::connect(&window(), &VideoWindow::snapshotRequested, &window(), [this] { writeSnapshot(selectedTile()); });
     QObject::connect(&window(), &VideoWindow::labelsToggleRequested, &window(), [this] { toggleNames(); });
     updateStatus();

@@ -39,7 +39,10 @@ WallMode::WallMode(std::vector<PlayerInput> inputs, const PlayerOptions& options
     });
     if (options.cycleSeconds > 0.0 && window->pageCount() > 1)
         m_cycleTimer.start(int(options.cycleSeconds * 1000.0));
-    QObject::connect(&m_statsTimer, &QTimer::timeout, m_window.get(), [this] { printTotal(secondsPlayed()); });
+    QObject::connect(&m_statsTimer, &QTimer::timeout, m_window.get(), [this] {
+        const double seconds = secondsPlayed();
+        printTotal(seconds, m_slowest.sample(tileSamples(), seconds));
+    });
     if (options.statsEverySeconds > 0.0)
         m_statsTimer.start(int(options.statsEverySeconds * 1000.0));
 }
@@ -105,7 +108,19 @@ void WallMode::updateStatus()
     m_flushesBefore = flushes;
 }
 
-void WallMode::printTotal(double seconds) const
+std::vector<TileSample> WallMode::tileSamples() const
+{
+    std::vector<TileSample> samples;
+    for (const auto& tile : m_tiles) {
+        const StatusFacts facts = tile->facts();
+        const bool paused = m_paused && !facts.live;
+        samples.push_back({tile->controller().stats().wholeRun().frames,
+                           troubleText(facts.link).isEmpty() && !tile->hasFinished() && !paused});
+    }
+    return samples;
+}
+
+void WallMode::printTotal(double seconds, double slowestFps) const
 {
     qint64 frames = 0;
     qint64 dropped = 0;
@@ -122,9 +137,10 @@ void WallMode::printTotal(double seconds) const
     }
     const qint64 flushes = m_window->flushCount();
     std::printf("total tiles=%d frames=%lld dropped=%lld skipped=%lld decode_errors=%d reconnects=%d flushes=%lld "
-                "flushes_per_s=%.1f seconds=%.1f\n",
+                "flushes_per_s=%.1f seconds=%.1f%s\n",
                 int(m_tiles.size()), frames, dropped, skipped, decodeErrors, reconnects, flushes,
-                seconds > 0.0 ? double(flushes) / seconds : 0.0, seconds);
+                seconds > 0.0 ? double(flushes) / seconds : 0.0, seconds,
+                slowestFps < 0.0 ? "" : qPrintable(QStringLiteral(" slowest_fps=%1").arg(slowestFps, 0, 'f', 1)));
     std::fflush(stdout);
 }
 

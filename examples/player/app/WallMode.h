@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PlayerMode.h"
+#include "playback/SlowestTileRate.h"
 #include "window/WallWindow.h"
 
 #include <QTimer>
@@ -27,12 +28,15 @@ private:
     void onTileFinished(int tile, const QString& error);
     void setFilesPaused(bool paused);
     void stepFiles();
-    void printTotal(double seconds) const;
+    std::vector<TileSample> tileSamples() const;
+    // `slowestFps`: the periodic line's, -1 for none.
+    void printTotal(double seconds, double slowestFps = -1.0) const;
 
     std::unique_ptr<WallWindow> m_window;
     QTimer m_statsTimer;
     QTimer m_cycleTimer;
     qint64 m_flushesBefore = 0;
+    SlowestTileRate m_slowest; // since the last periodic total line
     bool m_anyFailed = false;
     bool m_paused = false; // every file tile
 };

@@ -118,7 +118,7 @@ void VideoWindow::perform(const KeyCommand& command)
         Q_EMIT pathRequested(PathChoice::Rgba);
         break;
     case Command::Quit:
-        close();
+        Q_EMIT quitRequested();
         break;
     case Command::Snapshot:
         Q_EMIT snapshotRequested();

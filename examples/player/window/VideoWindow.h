@@ -33,6 +33,8 @@ Q_SIGNALS:
     void stepRequested();
     void seekRequested(double seconds);
     void snapshotRequested();
+    // q or Esc: the run ends as it does at --quit-after (with its screenshot).
+    void quitRequested();
     void labelsToggleRequested();
     // On a wall. `tile` counts from 0 on the page shown.
     void tileRequested(int tile);
