@@ -254,11 +254,10 @@ ProcessResult DrivenPlayer::finish()
             result.standardError = QStringLiteral("Xvfb did not start");
         return result;
     }
-    const qint64 shown = m_shown.isValid() ? m_shown.elapsed() : -1;
     ProcessResult result = ::waitForEnd(m_process, runTimeoutMilliseconds);
     result.standardOutput.prepend(m_printed);
     result.standardError.prepend(m_errors);
-    m_millisecondsShown = hasWindow() ? shown : -1;
+    m_millisecondsShown = hasWindow() ? m_shown.elapsed() : -1;
     return result;
 }
 

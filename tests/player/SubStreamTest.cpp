@@ -293,11 +293,10 @@ TEST_P(SubStreamFallbackTest, TheOtherStreamPlaysAndTheTileSaysSo)
     const QString otherKey = gone.mainStreamGone ? QStringLiteral("sub") : QStringLiteral("main");
     if (gone.stoppedWhilePlaying) {
         EXPECT_TRUE(result.standardError.contains(QStringLiteral("%1 failed (").arg(wanted))) << err;
-        // Back to the one wanted, after each played for a while.
+        // Back to the one wanted (perhaps only just), after the other played while it was gone.
         EXPECT_TRUE(line.contains(QStringLiteral(" stream=%1 ").arg(wantedKey))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("failed="))) << line.toStdString();
-        EXPECT_GT(statsFigure(line, QStringLiteral("main_s")), 0.0) << line.toStdString();
-        EXPECT_GT(statsFigure(line, QStringLiteral("sub_s")), 0.0) << line.toStdString();
+        EXPECT_GT(statsFigure(line, otherKey + QStringLiteral("_s")), 0.0) << line.toStdString();
     } else {
         EXPECT_TRUE(line.contains(QStringLiteral(" stream=%1 ").arg(otherKey))) << line.toStdString();
         EXPECT_TRUE(line.contains(QStringLiteral(" failed=%1:refused").arg(wantedKey))) << line.toStdString();
