@@ -18,9 +18,9 @@ bool keepsFailing(const LinkStatus& link)
 // A stream opened beside the one playing, read up to its first picture on a thread of its own.
 struct StreamPair::Standby
 {
-    CameraStream stream;
+    CameraStream stream = CameraStream::Main;
     std::unique_ptr<FrameSource> source;
-    qint64 startNanoseconds;
+    qint64 startNanoseconds = 0; // when it was opened: when the switch began, on the steady clock
     SourceFrame first; // valid while `source` is not read again
     bool ready = false; // guarded by the pair's mutex
     std::thread reader;
