@@ -34,6 +34,13 @@ now() { date +%s.%N; }
 
 seconds=$(echo "$minutes * 60" | bc -l)
 sample_every=$(echo "if ($seconds / 30 < 30) $seconds / 30 else 30" | bc -l)
+# The total line every 5 s (or a sixtieth of shorter runs), for the hog's tile rates.
+stats_every=$(echo "if ($seconds / 60 < 5) $seconds / 60 else 5" | bc -l)
+hog_from=-1 hog_to=-1
+if [ -n "${HOG:-}" ]; then
+    hog_from=$(echo "${HOG%-*} * 60" | bc -l)
+    hog_to=$(echo "${HOG#*-} * 60" | bc -l)
+fi
 restart_every=$(echo "if ($seconds / 6 < 300) $seconds / 6 else 300" | bc -l)
 
 playlist=$scratch/wall.m3u
@@ -84,6 +91,9 @@ echo "\$start" >"$scratch/start"
 "$build_dir/examples/player/openglwidget_player" "\$@" >"$scratch/stats" \
     2> >(while IFS= read -r line; do echo "\$(date +%s.%N) \$line"; done >"$scratch/log") &
 player=\$!
+if [ "$hog_from" != -1 ]; then
+    (sleep $hog_from; exec stress-ng --cpu \$(nproc) --quiet --timeout \$(echo "$hog_to - $hog_from" | bc -l)s) &
+fi
 while kill -0 \$player 2>/dev/null; do
     sleep $sample_every
     rss=\$(awk '/^VmRSS/ { print \$2 }' /proc/\$player/status 2>/dev/null) || break
@@ -93,10 +103,10 @@ wait \$player
 RUN
 load_before=$(uptime | sed -E 's/.*load average: //')
 echo "playing a wall of 16 tiles for $minutes minutes, the camera restarted every ${restart_every%.*} s" \
-    "(load average before: $load_before; $(nproc) cores)"
+    "(load average before: $load_before; $(nproc) cores)${HOG:+; stress-ng --cpu $(nproc) from minute ${HOG%-*} to ${HOG#*-}}"
 status=0
 xvfb-run -a -s "-screen 0 1920x1200x24" bash "$scratch/run.sh" "$playlist" --loop \
-    --quit-after "$seconds" --stats --stats-every "$sample_every" || status=$?
+    --quit-after "$seconds" --stats --stats-every "$stats_every" || status=$?
 echo "load average after: $(uptime | sed -E 's/.*load average: //')"
 sleep 0.5
 
@@ -133,20 +143,48 @@ awk -v start="$start" -v end="$(echo "$start + $seconds" | bc -l)" '
         for (i = 1; i <= n; ++i) if (again[i] >= $1 - 0.5) { found = again[i]; break }
         if (!found) { printf "FAIL: restart %d at %.0f s did not play again\n", restarts, $1 - start; bad++; next }
         delay = found - $1
-        printf "camera restart %d at %.0f s: playing again after %.2f s\n", restarts, $1 - start, delay
-        if (delay > 1.0) bad++
+        hogged = $1 - start >= hog_from && $1 - start <= hog_to
+        printf "camera restart %d at %.0f s: playing again after %.2f s%s\n", restarts, $1 - start, delay, hogged ? " (in the hog)" : ""
+        if (delay > 1.0 && !hogged) bad++
     }
     END {
         if (restarts == 0) { print "FAIL: the camera was never restarted"; exit 1 }
         if (bad) { print "FAIL: " bad " of " restarts " restarts took more than 1 s"; exit 1 }
     }' "$scratch/again" "$scratch/camera.events" || failed=1
 
-# Drops over the whole run.
-grep '^total ' "$scratch/stats" | tail -1 | sed -E 's/.* frames=([0-9]+) dropped=([0-9]+).*/\1 \2/' | awk '
-    {
-        share = $2 / ($1 + $2 + 1e-9)
-        printf "dropped: %d of %d frames (%.2f%%)\n", $2, $1 + $2, 100 * share
-        if (share > 0.01) { print "FAIL: more than 1% dropped"; exit 1 }
+# Drops over the whole run; with a hog, before it, in it and from 10 s after it.
+grep '^total ' "$scratch/stats" |
+    sed -E 's/.* frames=([0-9]+) dropped=([0-9]+).* flushes=([0-9]+) .* seconds=([0-9.]+)( slowest_fps=([0-9.]+))?.*/\4 \1 \2 \3 \6/' |
+    awk -v hog_from="$hog_from" -v hog_to="$hog_to" -v stats_every="$stats_every" '
+    function share(from, to) { return (d[to] - d[from]) / (f[to] - f[from] + d[to] - d[from] + 1e-9) }
+    function judge(name, from, to,    s) {
+        s = share(from, to)
+        printf "dropped %s: %d of %d frames (%.2f%%)\n", name, d[to] - d[from], f[to] - f[from] + d[to] - d[from], 100 * s
+        if (s > 0.01) { print "FAIL: more than 1% dropped " name; bad++ }
+    }
+    { n++; t[n] = $1; f[n] = $2; d[n] = $3; flushes[n] = $4; slowest[n] = $5 }
+    END {
+        t[0] = 0; f[0] = 0; d[0] = 0
+        if (hog_from < 0) { judge("in the whole run", 0, n); exit bad > 0 }
+        # The last line before the hog, the last in it, the first 10 s after it.
+        for (i = 1; i <= n; ++i) {
+            if (t[i] <= hog_from) before = i
+            if (t[i] <= hog_to) in_hog = i
+            if (!after && t[i] >= hog_to + 10) after = i
+        }
+        judge("before the hog", 0, before)
+        printf "dropped in the hog (not judged): %d of %d frames (%.2f%%)\n", d[in_hog] - d[before], \
+            f[in_hog] - f[before] + d[in_hog] - d[before], 100 * share(before, in_hog)
+        judge("from 10 s after the hog to the end", after, n)
+        lowest = -1
+        for (i = before + 2; i <= in_hog; ++i) {
+            if (slowest[i] == "") continue
+            if (lowest < 0 || slowest[i] < lowest) { lowest = slowest[i]; lowest_at = t[i] }
+            if (slowest[i] < 2) { printf "FAIL: the slowest tile showed %.1f pictures a second in the %g s up to %.0f s\n", slowest[i], stats_every, t[i]; bad++ }
+        }
+        printf "the slowest playing tile in the hog: %.1f pictures a second (the %g s up to %.0f s)\n", lowest, stats_every, lowest_at
+        printf "compositions of the window in the hog (not judged): %.1f a second\n", (flushes[in_hog] - flushes[before]) / (t[in_hog] - t[before] + 1e-9)
+        exit bad > 0
     }' || failed=1
 
 exit $failed

@@ -19,6 +19,13 @@
 #     serving again,
 #   - more than 1% of the frames were dropped.
 # On a shared machine the drops follow the load, which it prints.
+# With HOG=FROM-TO (minutes, e.g. HOG=10-20), stress-ng --cpu $(nproc) runs
+# beside the wall from minute FROM to minute TO; then it also fails when
+#   - a playing tile showed fewer than 2 pictures a second in any 5 s of
+#     the hog (the total line's slowest_fps),
+#   - more than 1% were dropped before the hog, or from 10 s after it to the end;
+# the drops during the hog are printed, and camera restarts in it need only
+# play again (not within 1 s).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,8 +1,12 @@
 // When a decoder passes over work: the stage DecodeSkipPolicy gives after
 // each report of pictures gone by and pictures dropped.
+#include "PlayerRun.h"
 #include "playback/DecodeSkipPolicy.h"
+#include "source/FfmpegSource.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <vector>
 
@@ -71,5 +75,61 @@ const PolicyCase policyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Player, SkipPolicyTest, testing::ValuesIn(policyCases),
                          [](const testing::TestParamInfo<PolicyCase>& info) { return std::string(info.param.name); });
+
+struct KeyFrameCase
+{
+    const char* name;
+    int keyFrameInterval; // -g, in pictures
+    bool keyFramesAlone;  // what the decoder does when asked for all but key frames
+};
+
+class KeyFramesAloneTest : public testing::TestWithParam<KeyFrameCase>
+{
+};
+
+// Asked for key frames alone after 40 pictures of 200 (no B-frames), the
+// decoder passes over the pictures between key frames only where these come
+// often enough for key frames alone to show a tile as much as it showed
+// while late; where a key frame comes every 2 s it passes over nothing more
+// than the non-reference frames, of which there are none here.
+TEST_P(KeyFramesAloneTest, OnlyWhereKeyFramesComeOften)
+{
+    constexpr int total = 200;
+    constexpr int before = 40;
+    ClipMaker maker;
+    QString error;
+    const QString clip = maker.make(
+        QStringLiteral("clip.mp4"),
+        lavfiInput(QStringLiteral("testsrc2=s=160x90:r=25"))
+            + QStringList{QStringLiteral("-frames:v"), QString::number(total), QStringLiteral("-c:v"),
+                          QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                          QStringLiteral("-g"), QString::number(GetParam().keyFrameInterval),
+                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+        &error);
+    ASSERT_FALSE(clip.isEmpty()) << error.toStdString();
+    FfmpegSource source(QFile::encodeName(clip));
+    ASSERT_TRUE(source.open()) << source.errorString().toStdString();
+    SourceFrame frame;
+    int read = 0;
+    for (; read < before && source.read(frame); ++read) {
+    }
+    ASSERT_EQ(read, before);
+    source.setDecodeSkip(DecodeSkip::AllButKey);
+    while (source.read(frame))
+        ++read;
+    const int keyFramesAfter = (total - before) / GetParam().keyFrameInterval;
+    if (GetParam().keyFramesAlone) {
+        EXPECT_LE(read, before + keyFramesAfter + GetParam().keyFrameInterval) << "skipped " << source.skippedCount();
+        EXPECT_EQ(read + source.skippedCount(), total);
+    } else {
+        EXPECT_EQ(read, total);
+        EXPECT_EQ(source.skippedCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, KeyFramesAloneTest,
+                         testing::Values(KeyFrameCase{"EveryFifthPicture", 5, true},
+                                         KeyFrameCase{"EveryTwoSeconds", 50, false}),
+                         [](const testing::TestParamInfo<KeyFrameCase>& info) { return std::string(info.param.name); });
 
 } // namespace

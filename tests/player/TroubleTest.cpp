@@ -120,20 +120,57 @@ QString rtspWrongPassword(TroubleScene& scene)
     return withUser(scene.camera->url(), QStringLiteral("admin:%1@").arg(QLatin1String(password)));
 }
 
-// MPEG-TS with a sound stream and no pictures, sent to each connection.
-QString soundOnly(TroubleScene& scene)
+constexpr int tsPacket = 188;
+
+// MPEG-TS that ffmpeg makes from `arguments`, passed through `edit`, sent to each connection.
+QString servedClip(TroubleScene& scene, const QStringList& arguments, QByteArray (*edit)(QByteArray))
 {
-    const QString clip = scene.clips.make(
-        QStringLiteral("sound.ts"),
-        lavfiInput(QStringLiteral("sine=frequency=440:duration=2"))
-            + QStringList{QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-f"),
-                          QStringLiteral("mpegts")},
-        &scene.error);
+    const QString clip = scene.clips.make(QStringLiteral("served.ts"),
+                                          arguments + QStringList{QStringLiteral("-f"), QStringLiteral("mpegts")},
+                                          &scene.error);
     QFile file(clip);
     if (clip.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
-    scene.server = std::make_unique<DroppingServer>(std::vector<Serving>{{file.readAll(), 0.0}});
+    scene.server = std::make_unique<DroppingServer>(std::vector<Serving>{{edit(file.readAll()), 0.0}});
     return QStringLiteral("tcp://127.0.0.1:%1").arg(scene.server->port());
+}
+
+QStringList h264Pictures()
+{
+    return lavfiInput(QStringLiteral("testsrc2=s=320x180:r=25:d=2"))
+        + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                      QStringLiteral("ultrafast")};
+}
+
+QString soundOnly(TroubleScene& scene)
+{
+    return servedClip(scene,
+                      lavfiInput(QStringLiteral("sine=frequency=440:duration=2"))
+                          + QStringList{QStringLiteral("-c:a"), QStringLiteral("mp2")},
+                      [](QByteArray stream) { return stream; });
+}
+
+// The tables and the start of the first picture, and then the connection closes.
+QString streamEndsEarly(TroubleScene& scene)
+{
+    return servedClip(scene, h264Pictures(), [](QByteArray stream) { return stream.left(3 * tsPacket); });
+}
+
+// The video stream is listed, but every byte of its packets after their
+// headers is overwritten: nothing in it decodes.
+QString garbledVideo(TroubleScene& scene)
+{
+    return servedClip(scene, h264Pictures(), [](QByteArray stream) {
+        constexpr int videoPid = 0x100; // ffmpeg's first stream
+        for (int packet = 0; packet + tsPacket <= stream.size(); packet += tsPacket) {
+            const int pid = ((uchar(stream[packet + 1]) & 0x1f) << 8) | uchar(stream[packet + 2]);
+            if (pid != videoPid)
+                continue;
+            for (int i = 8; i < tsPacket; ++i)
+                stream[packet + i] = char((packet / tsPacket * 31 + i * 151 + 7) & 0xff);
+        }
+        return stream;
+    });
 }
 
 struct TroubleCase
@@ -208,7 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TroubleCase{"Http404", httpNotFound, "not found (404)", "not_found"},
                     TroubleCase{"Http401", httpUnauthorised, "wrong user or password", "unauthorised"},
                     TroubleCase{"RtspWrongPassword", rtspWrongPassword, "wrong user or password", "unauthorised"},
-                    TroubleCase{"SoundOnly", soundOnly, "no video in stream", "no_video"}),
+                    TroubleCase{"SoundOnly", soundOnly, "no video in stream", "no_video"},
+                    TroubleCase{"StreamEndsEarly", streamEndsEarly, "stream ended", "ended"},
+                    TroubleCase{"GarbledVideo", garbledVideo, "cannot decode", "decode_failed"}),
     [](const testing::TestParamInfo<TroubleCase>& info) { return std::string(info.param.name); });
 
 // The camera of the wrong-password case plays for its user: the 401 came from the password.

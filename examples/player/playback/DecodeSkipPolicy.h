@@ -24,7 +24,8 @@ public:
     // All but key frames leaves one picture per key frame interval (0.5 to
     // 2 s for a camera): only worth it once the GUI side shows two pictures of
     // a window or fewer, about what key frames alone give, for a fraction of
-    // the work.
+    // the work. (Where key frames come further apart, the decoder takes it
+    // for non-reference skipping: FfmpegDecoder::setSkip.)
     static constexpr int dropsForAllButKey = windowPictures - 2;
     // A stage that is no longer needed cannot be told from one that works
     // except by leaving it: about four seconds without a drop before trying,

@@ -42,6 +42,8 @@ bool FfmpegDecoder::open(const Stream& stream)
 {
     m_inputDrained = false;
     m_live = stream.live;
+    m_keyFrameInterval = 0;
+    m_packetsSinceKeyFrame = -1;
     m_context.reset(avcodec_alloc_context3(stream.codec));
     if (!m_context)
         return fail(QStringLiteral("out of memory"));
@@ -69,6 +71,7 @@ bool FfmpegDecoder::open(const Stream& stream)
 FfmpegDecoder::Fed FfmpegDecoder::send(const AVPacket& packet)
 {
     Fed taken = Fed::Taken;
+    countKeyFrameInterval(packet);
     if (m_live && !m_inSight.load()) {
         m_awaitingKeyFrame = true;
         return Fed::PassedOver;
@@ -143,8 +146,26 @@ void FfmpegDecoder::flush()
     m_inputDrained = false;
 }
 
+void FfmpegDecoder::countKeyFrameInterval(const AVPacket& packet)
+{
+    if (packet.flags & AV_PKT_FLAG_KEY) {
+        if (m_packetsSinceKeyFrame > 0)
+            m_keyFrameInterval = m_packetsSinceKeyFrame;
+        m_packetsSinceKeyFrame = 1;
+    } else if (m_packetsSinceKeyFrame > 0) {
+        ++m_packetsSinceKeyFrame;
+    }
+}
+
 void FfmpegDecoder::setSkip(DecodeSkip skip)
 {
+    // Key frames alone show one picture a key frame interval: worth it where
+    // that is about what a late tile shows anyway (two of 25), and far worse
+    // where a key frame comes every few seconds, as in most files. There
+    // skipping goes no further than the non-reference frames.
+    constexpr int longestKeyFrameInterval = 12;
+    if (skip == DecodeSkip::AllButKey && (m_keyFrameInterval == 0 || m_keyFrameInterval > longestKeyFrameInterval))
+        skip = DecodeSkip::NonReference;
     m_wantedSkip = skip;
     // Out of all but key frames, the references the next pictures need were
     // not decoded: send() changes over at the next key frame.

@@ -73,6 +73,7 @@ private:
     void countDecodeError() { m_decodeErrors.fetch_add(1, std::memory_order_relaxed); }
     bool fail(const QString& message);
     void applySkip(DecodeSkip skip);
+    void countKeyFrameInterval(const AVPacket& packet);
     // A picture of `timestamp` came out: the skippable packets before it never will.
     void settleSkippable(int64_t timestamp);
     void countSkipped(int pictures) { m_skipped.fetch_add(pictures, std::memory_order_relaxed); }
@@ -88,6 +89,9 @@ private:
     std::atomic<int> m_decodeErrors{0};
     DecodeSkip m_skip = DecodeSkip::None;       // in force
     DecodeSkip m_wantedSkip = DecodeSkip::None; // asked for; differs while waiting for a key frame
+    // Packets from the last key frame to the one before it; 0 until two came.
+    int m_keyFrameInterval = 0;
+    int m_packetsSinceKeyFrame = -1; // -1 before the first key frame
     std::set<int64_t> m_skippableTimestamps;    // sent under NonReference, not come out yet
     std::atomic<int> m_skipped{0};
 };

@@ -36,6 +36,14 @@ constexpr int readWaitMilliseconds = 3000;
 // it throws away the packets read while probing, the stream's first key
 // frame among them, and the first picture then waits for the next one (a
 // whole GOP, 1 s on the test sender; 110 ms with the packets kept).
+bool listsVideo(const AVFormatContext& format)
+{
+    for (unsigned i = 0; i < format.nb_streams; ++i)
+        if (format.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            return true;
+    return false;
+}
+
 AVDictionary* networkOptions()
 {
     AVDictionary* options = nullptr;
@@ -128,9 +136,15 @@ bool FfmpegDemuxer::open()
         return failWith(QStringLiteral("cannot open '%1': %2").arg(m_displayName, failureText(result)), result);
     m_format.reset(format);
     result = avformat_find_stream_info(format, nullptr);
-    if (result < 0)
-        return failWith(
-            QStringLiteral("cannot read the streams of '%1': %2").arg(m_displayName, failureText(result)), result);
+    if (result < 0) {
+        const QString message =
+            QStringLiteral("cannot read the streams of '%1': %2").arg(m_displayName, failureText(result));
+        // The container names a video stream and the data was refused, not lost: the video
+        // itself does not decode (damaged or garbled), which a reconnect does not mend.
+        if ((result == AVERROR_INVALIDDATA || result == AVERROR(EINVAL)) && !m_timedOut && listsVideo(*format))
+            return fail(message, Trouble::DecodeFailed);
+        return failWith(message, result);
+    }
 
     const AVCodec* codec = nullptr;
     m_streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
