@@ -65,7 +65,9 @@ private:
     std::unique_ptr<RtspCamera> m_sub;
 };
 
-// Tile 1 is the camera with both streams; tile 2 a second camera (the sub-stream alone), so that there is a wall.
+// Tile 1 is the camera with both streams; tile 2 a second tile, so that there is a wall. Given the main
+// stream, it leaves the sub-stream's camera one client at the start: GStreamer's server, asked for one shared
+// stream by two clients at once on a loaded machine, once gave the first no picture and then refused all.
 QString writePlaylist(const QTemporaryDir& directory, const QString& mainUrl, const QString& subUrl,
                       const QString& secondTileUrl)
 {
@@ -153,7 +155,7 @@ TEST(SubStreamTest, AloneTheMainStreamPlaysBackOnTheWallTheSubStreamNeverABlackP
     CameraPair cameras;
     ASSERT_TRUE(cameras.isUp()) << cameras.error().toStdString();
     QTemporaryDir directory;
-    const QString playlist = writePlaylist(directory, cameras.mainUrl(), cameras.subUrl(), cameras.subUrl());
+    const QString playlist = writePlaylist(directory, cameras.mainUrl(), cameras.subUrl(), cameras.mainUrl());
     ASSERT_FALSE(playlist.isEmpty());
 
     DrivenPlayer player(wallArguments(playlist), directory.path());
@@ -246,7 +248,7 @@ TEST_P(SubStreamFallbackTest, TheOtherStreamPlaysAndTheTileSaysSo)
     const bool subReachable = gone.stoppedWhilePlaying || gone.mainStreamGone;
     QTemporaryDir directory;
     const QString playlist = writePlaylist(directory, mainReachable ? cameras.mainUrl() : unreachable,
-                                           subReachable ? cameras.subUrl() : unreachable, cameras.subUrl());
+                                           subReachable ? cameras.subUrl() : unreachable, cameras.mainUrl());
     ASSERT_FALSE(playlist.isEmpty());
 
     const QString wanted = gone.mainStreamGone ? QStringLiteral("main stream") : QStringLiteral("sub-stream");
