@@ -26,6 +26,7 @@ benchmarks=(
     "capacity|openglwidget_player|1920x1200x24|the most 360p25 and 720p25 inputs the player shows as one wall with at most 1% dropped, against as many mpv processes, with the GUI thread's CPU per picture"
     "live-wall|openglwidget_player|1920x1200x24|a wall of loopback RTSP cameras: compositions per second, latency and drops, beside an older build"
     "in-sight|player_in_sight|-|a live tile's CPU out of sight against in sight, and its time back to a picture"
+    "substream-switch|openglwidget_player|1920x1200x24|a wall tile's switch between a camera's sub-stream and its main stream (loopback RTSP), against the cameras' key-frame interval"
     "python|openglwidget_player openglwidget_python python_refresh_cpp|1920x1200x24|the Python package's refresh_yuv420 against the C++ call in one process, and its player against the demo player"
 )
 

@@ -21,6 +21,8 @@ namespace {
 std::string describe(const InputEntry& entry)
 {
     std::string text = entry.location.toStdString() + " name='" + entry.name.toStdString() + "'";
+    if (!entry.subLocation.isEmpty())
+        text += " sub=" + entry.subLocation.toStdString();
     for (const auto& [key, value] : entry.options)
         text += " " + key.toStdString() + "=" + value.toStdString();
     return text;
@@ -84,9 +86,32 @@ const PlaylistCase playlistCases[] = {
     {"NoEntries", "#EXTM3U\n#EXTINF:-1,Lobby\n# nothing else\n", {}, "has no entries"},
     {"Empty", "", {}, "has no entries"},
     {"OptionWithoutValue", "#EXTOPT:rtsp_transport\nrtsp://a/s\n", {}, "line 1: #EXTOPT needs KEY=VALUE"},
+    {"SubStreamGoesToTheNextEntryAlone",
+     "#EXTINF:-1,Lobby\n#EXTSUB:rtsp://a/sub\n#EXTOPT:rtsp_transport=tcp\nrtsp://a/main\nrtsp://b/main\n",
+     {"rtsp://a/main name='Lobby' sub=rtsp://a/sub rtsp_transport=tcp", "rtsp://b/main name=''"}},
+    {"SubStreamAfterTheOptions", "#EXTOPT:rtsp_transport=tcp\n#EXTSUB:  rtsp://a/sub \nrtsp://a/main\n",
+     {"rtsp://a/main name='' sub=rtsp://a/sub rtsp_transport=tcp"}},
+    {"SubStreamOfAFile", "#EXTSUB:small.mkv\nlarge.mkv\n", {}, "#EXTSUB in line 1 for an entry that is not two network streams"},
+    {"FileAsSubStream", "#EXTSUB:small.mkv\nrtsp://a/main\n", {}, "not two network streams"},
+    {"SubStreamWithoutAUrl", "#EXTSUB:\nrtsp://a/main\n", {}, "line 1: #EXTSUB needs one URL"},
+    {"SubStreamTwiceForOneEntry", "#EXTSUB:rtsp://a/sub1\n#EXTSUB:rtsp://viewer:secret@a/sub2\nrtsp://a/main\n", {},
+     "'#EXTSUB:rtsp://viewer:***@a/sub2' in line 2: #EXTSUB needs one URL, once for an entry"},
+    {"SubStreamWithoutAnEntry", "rtsp://a/main\n#EXTSUB:rtsp://a/sub\n", {},
+     "#EXTSUB in line 2 with no entry after it"},
 };
 INSTANTIATE_TEST_SUITE_P(Player, PlaylistTest, testing::ValuesIn(playlistCases),
                          [](const testing::TestParamInfo<PlaylistCase>& info) { return std::string(info.param.name); });
+
+TEST(PlaylistTest, ASubStreamsPasswordIsMaskedAsTheMainOnesIs)
+{
+    Playlist playlist;
+    ASSERT_TRUE(playlist.parse("#EXTSUB:rtsp://viewer:secret@10.0.0.5/sub?token=abc\nrtsp://viewer:secret@10.0.0.5/main\n",
+                               "/cameras/"))
+        << playlist.error().toStdString();
+    const InputEntry& entry = playlist.entries().front();
+    EXPECT_EQ(entry.maskedSubLocation().toStdString(), "rtsp://viewer:***@10.0.0.5/sub?token=***");
+    EXPECT_EQ(entry.maskedLocation().toStdString(), "rtsp://viewer:***@10.0.0.5/main");
+}
 
 TEST(PlaylistTest, OnlyLocalM3uFilesAreLists)
 {

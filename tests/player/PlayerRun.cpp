@@ -47,6 +47,42 @@ void startProcess(QProcess& process, const QString& program, const QStringList& 
     process.start(program, arguments);
 }
 
+// Reads the lines `process` prints, `prefix` and a count of pictures sent,
+// into `sent` until that reaches `pictures`, for at most `timeoutMilliseconds`.
+bool waitForCount(QProcess& process, const QByteArray& prefix, int& sent, int pictures, int timeoutMilliseconds)
+{
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (sent < pictures) {
+        if (!process.canReadLine() && !process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith(prefix))
+                sent = line.mid(prefix.size()).toInt();
+        }
+    }
+    return true;
+}
+
+// Reads a wall player's output into `printed` until a total line counts
+// `frames` pictures shown, for at most a minute.
+bool waitForTotalFrames(QProcess& process, int frames, QString& printed)
+{
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine());
+            printed += line;
+            if (line.startsWith(QStringLiteral("total ")) && statsValue(line, QStringLiteral("frames")) >= frames)
+                return true;
+        }
+        if (!process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+}
+
+} // namespace
+
 // An X server of one test's own: keys, clicks and the focus of a display
 // shared with other tests' players could reach the wrong window.
 class PrivateDisplay
@@ -102,44 +138,12 @@ private:
     QString m_name;
 };
 
+namespace {
+
 QString xdotool(const PrivateDisplay& display, const QStringList& arguments)
 {
     const ProcessResult result = runProgram(QStringLiteral(XDOTOOL_EXECUTABLE), arguments, {display.variable()});
     return result.standardOutput.trimmed();
-}
-
-// Reads the lines `process` prints, `prefix` and a count of pictures sent,
-// into `sent` until that reaches `pictures`, for at most `timeoutMilliseconds`.
-bool waitForCount(QProcess& process, const QByteArray& prefix, int& sent, int pictures, int timeoutMilliseconds)
-{
-    const QDeadlineTimer deadline(timeoutMilliseconds);
-    while (sent < pictures) {
-        if (!process.canReadLine() && !process.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-        while (process.canReadLine()) {
-            const QByteArray line = process.readLine().trimmed();
-            if (line.startsWith(prefix))
-                sent = line.mid(prefix.size()).toInt();
-        }
-    }
-    return true;
-}
-
-// Reads a wall player's output into `printed` until a total line counts
-// `frames` pictures shown, for at most a minute.
-bool waitForTotalFrames(QProcess& process, int frames, QString& printed)
-{
-    const QDeadlineTimer deadline(60000);
-    for (;;) {
-        while (process.canReadLine()) {
-            const QString line = QString::fromUtf8(process.readLine());
-            printed += line;
-            if (line.startsWith(QStringLiteral("total ")) && statsValue(line, QStringLiteral("frames")) >= frames)
-                return true;
-        }
-        if (!process.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
-    }
 }
 
 } // namespace
@@ -187,49 +191,89 @@ ProcessResult runPlayer(const QStringList& arguments, const QStringList& environ
     return runProgram(QStringLiteral(PLAYER_EXECUTABLE), arguments, environment);
 }
 
+DrivenPlayer::DrivenPlayer(const QStringList& arguments, const QString& workingDirectory)
+    : m_display(std::make_unique<PrivateDisplay>())
+{
+    if (!m_display->isUp())
+        return;
+    m_process.setWorkingDirectory(workingDirectory);
+    startProcess(m_process, QStringLiteral(PLAYER_EXECUTABLE), arguments, {m_display->variable()});
+    if (!m_process.waitForStarted())
+        return;
+    QElapsedTimer searching;
+    searching.start();
+    while (m_window.isEmpty() && m_process.state() == QProcess::Running && searching.elapsed() < 20000) {
+        m_window = xdotool(*m_display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(m_process.processId())})
+                       .section(QLatin1Char('\n'), 0, 0);
+        if (m_window.isEmpty())
+            QThread::msleep(20);
+    }
+    m_shown.start();
+}
+
+DrivenPlayer::~DrivenPlayer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+QString DrivenPlayer::act(const QStringList& arguments)
+{
+    QStringList withWindow = arguments;
+    withWindow.replaceInStrings(QStringLiteral("WINDOW"), m_window);
+    return xdotool(*m_display, withWindow);
+}
+
+bool DrivenPlayer::waitForTotalFrames(int frames)
+{
+    return ::waitForTotalFrames(m_process, frames, m_printed);
+}
+
+bool DrivenPlayer::waitForStandardError(const QString& text, int timeoutMilliseconds)
+{
+    QString collected;
+    const bool seen = ::waitForStandardError(m_process, text, timeoutMilliseconds, collected);
+    m_errors += collected;
+    return seen;
+}
+
+bool DrivenPlayer::waitForEnd(int timeoutMilliseconds)
+{
+    return m_process.waitForFinished(timeoutMilliseconds);
+}
+
+ProcessResult DrivenPlayer::finish()
+{
+    if (!m_display->isUp() || m_process.error() == QProcess::FailedToStart) {
+        ProcessResult result;
+        result.crashed = true;
+        if (!m_display->isUp())
+            result.standardError = QStringLiteral("Xvfb did not start");
+        return result;
+    }
+    ProcessResult result = ::waitForEnd(m_process, runTimeoutMilliseconds);
+    result.standardOutput.prepend(m_printed);
+    result.standardError.prepend(m_errors);
+    m_millisecondsShown = hasWindow() ? m_shown.elapsed() : -1;
+    return result;
+}
+
 InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions,
                              const QString& workingDirectory)
 {
     InteractiveRun run;
-    const PrivateDisplay display;
-    if (!display.isUp()) {
-        run.result.crashed = true;
-        run.result.standardError = QStringLiteral("Xvfb did not start");
-        return run;
-    }
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    startProcess(process, QStringLiteral(PLAYER_EXECUTABLE), arguments, {display.variable()});
-    if (!process.waitForStarted()) {
-        run.result.crashed = true;
-        return run;
-    }
-    QString window;
-    QElapsedTimer searching;
-    searching.start();
-    while (window.isEmpty() && process.state() == QProcess::Running && searching.elapsed() < 20000) {
-        window = xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(process.processId())})
-                     .section(QLatin1Char('\n'), 0, 0);
-        if (window.isEmpty())
-            QThread::msleep(20);
-    }
-    QElapsedTimer shown;
-    shown.start();
-    QString printed;
+    DrivenPlayer player(arguments, workingDirectory);
     for (const UserAction& action : actions) {
-        if (window.isEmpty()
-            || (action.totalFramesFirst > 0 && !waitForTotalFrames(process, action.totalFramesFirst, printed))
-            || process.waitForFinished(action.delayMilliseconds))
+        if (!player.hasWindow() || (action.totalFramesFirst > 0 && !player.waitForTotalFrames(action.totalFramesFirst))
+            || player.waitForEnd(action.delayMilliseconds))
             break;
-        QStringList actionArguments = action.arguments;
-        actionArguments.replaceInStrings(QStringLiteral("WINDOW"), window);
-        run.actionOutputs << xdotool(display, actionArguments);
+        run.actionOutputs << player.act(action.arguments);
     }
-    run.result = waitForEnd(process, runTimeoutMilliseconds);
-    run.result.standardOutput.prepend(printed);
-    if (!window.isEmpty())
-        run.millisecondsShown = shown.elapsed();
+    run.result = player.finish();
+    run.millisecondsShown = player.millisecondsShown();
     return run;
 }
 
@@ -385,9 +429,10 @@ void LiveSender::stop()
     m_process.waitForFinished();
 }
 
-RtspCamera::RtspCamera(int port, bool tcpOnly, const QString& user)
+RtspCamera::RtspCamera(int port, bool tcpOnly, const QString& user, const QStringList& picture)
 {
     QStringList arguments{QStringLiteral(RTSP_CAMERA_SCRIPT), QStringLiteral("--port"), QString::number(port)};
+    arguments += picture;
     if (tcpOnly)
         arguments << QStringLiteral("--tcp-only");
     if (!user.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -56,6 +58,46 @@ struct InteractiveRun
 // `workingDirectory`: where the player runs (where its snapshots go); empty: the test's own.
 InteractiveRun runPlayerWith(const QStringList& arguments, const QList<UserAction>& actions,
                              const QString& workingDirectory = {});
+
+class PrivateDisplay;
+
+// The player on an X server of its own, driven through its window step by
+// step as a user drives it: each step first waits for what a user would wait
+// for (pictures shown, a message), so that a test can also change the world
+// (stop a camera) between steps.
+class DrivenPlayer
+{
+public:
+    // `workingDirectory` as for runPlayerWith().
+    explicit DrivenPlayer(const QStringList& arguments, const QString& workingDirectory = {});
+    ~DrivenPlayer();
+    DrivenPlayer(const DrivenPlayer&) = delete;
+    DrivenPlayer& operator=(const DrivenPlayer&) = delete;
+
+    // Whether its window appeared (within 20 s of the start).
+    bool hasWindow() const { return !m_window.isEmpty(); }
+    // Runs xdotool with `arguments`, in which WINDOW stands for the window's id; returns what it printed.
+    QString act(const QStringList& arguments);
+    // Until a wall's total line (--stats-every) counts `frames` pictures shown, for at most a minute.
+    bool waitForTotalFrames(int frames);
+    // Until what the player printed on stderr since the last such wait holds `text`.
+    bool waitForStandardError(const QString& text, int timeoutMilliseconds);
+    // Whether the player ended within `timeoutMilliseconds`.
+    bool waitForEnd(int timeoutMilliseconds);
+    // Waits for the player to end by itself (killing it after 90 s, as a crash); everything it printed.
+    ProcessResult finish();
+    // From the window's appearance to the player's end, once finished; -1 without a window.
+    qint64 millisecondsShown() const { return m_millisecondsShown; }
+
+private:
+    std::unique_ptr<PrivateDisplay> m_display;
+    QProcess m_process;
+    QString m_window;
+    QString m_printed;
+    QString m_errors;
+    QElapsedTimer m_shown;
+    qint64 m_millisecondsShown = -1;
+};
 
 // A TCP socket on 127.0.0.1 that listens but never accepts: the kernel
 // completes the handshake, and then nothing is ever sent. Without
@@ -150,11 +192,12 @@ private:
 // GStreamer's RTSP server as a camera (rtsp_camera.py: H.264 640x360 at
 // 25 fps, a key frame a second) on 127.0.0.1:`port`; `tcpOnly`: it refuses
 // RTP over UDP; `user` (NAME:PASSWORD): it serves that user alone, and
-// answers 401 to others. Stopped on deletion.
+// answers 401 to others; `picture`: more of the script's arguments (--size
+// WxH, --pattern NAME). Stopped on deletion.
 class RtspCamera
 {
 public:
-    explicit RtspCamera(int port, bool tcpOnly = false, const QString& user = {});
+    explicit RtspCamera(int port, bool tcpOnly = false, const QString& user = {}, const QStringList& picture = {});
     ~RtspCamera() { stop(); }
     RtspCamera(const RtspCamera&) = delete;
     RtspCamera& operator=(const RtspCamera&) = delete;

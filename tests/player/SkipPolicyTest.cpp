@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -82,6 +83,12 @@ struct KeyFrameCase
     int keyFrameInterval; // -g, in pictures
     bool keyFramesAlone;  // what the decoder does when asked for all but key frames
 };
+
+// By its name: gtest would print the case's bytes, padding included, which valgrind calls uninitialised.
+void PrintTo(const KeyFrameCase& keyFrameCase, std::ostream* out)
+{
+    *out << keyFrameCase.name;
+}
 
 class KeyFramesAloneTest : public testing::TestWithParam<KeyFrameCase>
 {

@@ -2,7 +2,7 @@
 """An RTSP camera stand-in: GStreamer's RTSP server sending H.264 from a
 test source, live, as a camera does.
 
-    rtsp_camera.py [--port N] [--size WxH] [--rate FPS] [--tcp-only] [--user NAME:PASSWORD]
+    rtsp_camera.py [--port N] [--size WxH] [--rate FPS] [--pattern NAME] [--tcp-only] [--user NAME:PASSWORD]
 
 Listens on 127.0.0.1 (port 0: any free one) and prints the stream's URL on
 stdout once it is served, then serves until it is terminated; then, every
@@ -10,7 +10,9 @@ second of stream, "sent N" (pictures sent to clients so far), so that a test
 can wait for a client to have had a stretch of the stream. --tcp-only refuses
 RTP over UDP, as a camera behind NAT or a firewall effectively does. --user
 serves the stream only to that user (Basic authentication), and answers 401
-to anyone else."""
+to anyone else. --pattern is videotestsrc's (smpte, the default; red, blue,
+...): two cameras of different sizes and colours stand for a camera's main
+stream and its sub-stream, telling a picture of one from the other's."""
 
 import argparse
 import signal
@@ -42,6 +44,7 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--size", default="640x360")
     parser.add_argument("--rate", type=int, default=25)
+    parser.add_argument("--pattern", default="smpte")
     parser.add_argument("--tcp-only", action="store_true")
     parser.add_argument("--user", help="NAME:PASSWORD")
     arguments = parser.parse_args()
@@ -54,7 +57,7 @@ def main():
     factory = GstRtspServer.RTSPMediaFactory()
     # One key frame a second, as cameras are usually set up.
     factory.set_launch(
-        f"( videotestsrc is-live=true pattern=smpte ! video/x-raw,width={width},height={height},"
+        f"( videotestsrc is-live=true pattern={arguments.pattern} ! video/x-raw,width={width},height={height},"
         f"framerate={arguments.rate}/1 ! x264enc tune=zerolatency speed-preset=ultrafast "
         f"key-int-max={arguments.rate} ! rtph264pay name=pay0 pt=96 config-interval=1 )")
     # Every client sees the same stream, as with a camera.

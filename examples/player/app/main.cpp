@@ -11,6 +11,7 @@
 #include "app/PlatformStart.h"
 #include "app/PlayerOptions.h"
 #include "source/ReconnectingSource.h"
+#include "source/StreamPair.h"
 #include "app/SingleInputMode.h"
 #include "source/TestPatternSource.h"
 #include "base/ThreadBudget.h"
@@ -59,6 +60,16 @@ std::unique_ptr<FrameSource> openInput(const InputEntry& input, ThreadBudget thr
     return file;
 }
 
+// A wall plays a camera's sub-stream in its grid and the main one in a tile shown alone.
+std::unique_ptr<FrameSource> openCamera(const InputEntry& input, ThreadBudget threads)
+{
+    auto open = [input, threads](CameraStream stream) {
+        return std::make_unique<ReconnectingSource>(stream == CameraStream::Main ? input.location : input.subLocation,
+                                                    input.options, threads);
+    };
+    return std::make_unique<StreamPair>(open, CameraStream::Sub);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -86,15 +97,18 @@ int main(int argc, char* argv[])
         return reportError(inputList.error(), inputList.exitCode());
     QList<QByteArray> secrets;
     for (const InputEntry& input : inputList.entries())
-        secrets += inputSecrets(input.location);
+        secrets += inputSecrets(input.location) + inputSecrets(input.subLocation);
     hideInFfmpegLog(secrets);
     // Decoders take their threads from the budget when they open.
     ThreadBudget threads;
     threads.setStreamCount(int(inputList.entries().size()));
     std::vector<PlayerInput> inputs;
+    // One input plays its main stream alone.
+    const bool wall = inputList.entries().size() > 1;
     for (const InputEntry& input : inputList.entries()) {
         QString error;
-        std::unique_ptr<FrameSource> source = openInput(input, threads, error);
+        std::unique_ptr<FrameSource> source =
+            wall && !input.subLocation.isEmpty() ? openCamera(input, threads) : openInput(input, threads, error);
         if (!source)
             return reportError(error, playbackError);
         inputs.push_back({std::move(source), input.displayName(), input.maskedLocation()});

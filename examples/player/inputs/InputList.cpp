@@ -19,7 +19,7 @@ bool InputList::expand(const QList<QByteArray>& inputs, const DemuxerOptions& co
     }
     for (const QByteArray& input : inputs) {
         if (!Playlist::isPlaylistFile(input)) {
-            m_entries.append({input, {}, {}});
+            m_entries.append({input, {}, {}, {}});
             continue;
         }
         Playlist playlist;

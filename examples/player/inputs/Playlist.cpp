@@ -1,5 +1,6 @@
 #include "inputs/Playlist.h"
 
+#include "inputs/InputName.h"
 #include "inputs/NetworkAddress.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@ namespace {
 
 const QByteArray nameTag = "#EXTINF:";
 const QByteArray optionTag = "#EXTOPT:";
+const QByteArray subStreamTag = "#EXTSUB:";
 
 // The title of "#EXTINF:-1 tvg-name="a, b",Lobby": after the first comma outside quotes.
 QString entryName(const QByteArray& info)
@@ -45,6 +47,8 @@ bool Playlist::isHlsPlaylist(const QByteArray& contents)
 
 bool Playlist::fail(const QString& message)
 {
+    // A list that is wrong somewhere is not played in part.
+    m_entries.clear();
     m_error = message;
     return false;
 }
@@ -57,7 +61,7 @@ bool Playlist::load(const QByteArray& path)
         return fail(QStringLiteral("cannot read the playlist '%1': %2").arg(shownPath, file.errorString()));
     const QByteArray contents = file.readAll();
     if (isHlsPlaylist(contents)) {
-        m_entries = {InputEntry{path, {}, {}}};
+        m_entries = {InputEntry{path, {}, {}, {}}};
         return true;
     }
     const int slash = path.lastIndexOf('/');
@@ -71,6 +75,7 @@ bool Playlist::parse(const QByteArray& contents, const QByteArray& folder)
     m_entries.clear();
     InputEntry next;
     int lineNumber = 0;
+    int subStreamLine = 0;
     for (QByteArray line : contents.split('\n')) {
         ++lineNumber;
         if (lineNumber == 1 && line.startsWith("\xEF\xBB\xBF"))
@@ -85,11 +90,26 @@ bool Playlist::parse(const QByteArray& contents, const QByteArray& folder)
                                 .arg(QString::fromUtf8(line))
                                 .arg(lineNumber));
             next.options.append(option);
+        } else if (line.startsWith(subStreamTag)) {
+            const QByteArray subLocation = line.mid(subStreamTag.size()).trimmed();
+            // Which of two the user meant cannot be guessed, nor a camera's sub-stream address.
+            if (subLocation.isEmpty() || !next.subLocation.isEmpty())
+                return fail(QStringLiteral("has '%1' in line %2: #EXTSUB needs one URL, once for an entry")
+                                .arg(QString::fromUtf8(subStreamTag) + inputDisplayName(subLocation))
+                                .arg(lineNumber));
+            next.subLocation = subLocation;
+            subStreamLine = lineNumber;
         } else if (!line.isEmpty() && !line.startsWith('#')) {
+            // A switch plays the other stream from where it is, which only a live camera's does alike.
+            if (!next.subLocation.isEmpty() && !(isNetworkAddress(line) && isNetworkAddress(next.subLocation)))
+                return fail(QStringLiteral("has #EXTSUB in line %1 for an entry that is not two network streams")
+                                .arg(subStreamLine));
             next.location = isAbsolute(line) ? line : folder + line;
             m_entries.append(std::exchange(next, InputEntry{}));
         }
     }
+    if (!next.subLocation.isEmpty())
+        return fail(QStringLiteral("has #EXTSUB in line %1 with no entry after it").arg(subStreamLine));
     if (m_entries.isEmpty())
         return fail(QStringLiteral("has no entries"));
     return true;

@@ -12,13 +12,16 @@
 //     #EXTM3U
 //     #EXTINF:-1,Lobby
 //     #EXTOPT:rtsp_transport=tcp
+//     #EXTSUB:rtsp://user:password@192.168.1.64:554/stream2
 //     rtsp://user:password@192.168.1.64:554/stream1
 //     door.mkv
 //
 // #EXTINF names the next entry (the text after its first comma outside
 // quotes), each #EXTOPT:KEY=VALUE gives the next entry alone that FFmpeg
-// option (InputEntry::options), a relative path is taken from the playlist's folder, and other
-// lines starting with '#' and blank ones are skipped.
+// option (InputEntry::options), #EXTSUB:URL gives it a smaller stream of the
+// same camera (InputEntry::subLocation; one at most), a relative path is
+// taken from the playlist's folder, and other lines starting with '#' and
+// blank ones are skipped.
 class Playlist
 {
 public:
@@ -30,7 +33,7 @@ public:
     static bool isHlsPlaylist(const QByteArray& contents);
 
     // Reads the playlist at `path`; false, with error() naming the file, when
-    // it cannot be read, has no entry, or has a malformed #EXTOPT line. A
+    // it cannot be read, has no entry, or has a malformed #EXTOPT or #EXTSUB line. A
     // local HLS playlist is one entry: itself.
     bool load(const QByteArray& path);
     // Reads `contents` as a playlist whose relative paths start at `folder`

@@ -124,6 +124,7 @@ bool DecodeWorker::produce(const SourceFrame& source, TimedFrame& frame, QString
     frame.displayAspectRatio = displayAspectRatio(source);
     frame.uprightSize = uprightSize(source);
     frame.sentNanoseconds = source.sentNanoseconds;
+    frame.switchStartNanoseconds = source.switchStartNanoseconds;
     return true;
 }
 

@@ -12,6 +12,11 @@ bool FrameMailbox::post(TimedFrame frame, bool waitForRoom)
             return false;
         if (frame.seekCount != m_seekCount)
             return true;
+        // Those of a stream the tile switched away from would only delay the new one; not counted as dropped.
+        if (frame.switchStartNanoseconds > 0) {
+            m_waiting.clear();
+            m_waitingSeconds = 0.0;
+        }
         wasEmpty = m_waiting.empty();
         if (!wasEmpty) {
             const TimedFrame& newest = m_waiting.back();
@@ -19,8 +24,11 @@ bool FrameMailbox::post(TimedFrame frame, bool waitForRoom)
                                                            frame.presentationSeconds, frame.restartsClock);
         }
         m_waiting.push_back(std::move(frame));
-        for (; m_waitingSeconds > liveDelayBoundSeconds; ++m_dropped)
-            takeOldest();
+        for (; m_waitingSeconds > liveDelayBoundSeconds; ++m_dropped) {
+            // The switch is over when the next of its stream's pictures is shown.
+            if (const qint64 switchStart = takeOldest().switchStartNanoseconds; switchStart > 0)
+                m_waiting.front().switchStartNanoseconds = switchStart;
+        }
     }
     // More pictures need no new wake-up: the one for the first is still pending.
     if (wasEmpty)

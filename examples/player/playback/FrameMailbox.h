@@ -18,7 +18,8 @@
 // its timestamp is due, so that a burst (a whole HLS segment at once) plays
 // over its own duration. Only when the oldest waiting picture is more than
 // liveDelayBoundSeconds behind the newest is it let go, and counted as dropped.
-// Seek requests go the other way.
+// The first picture of a camera's other stream (a switch) replaces those of
+// the old stream still waiting. Seek requests go the other way.
 class FrameMailbox : public QObject
 {
     Q_OBJECT

@@ -220,6 +220,9 @@ bool PlaybackController::takeFromMailbox()
     if (!m_mailbox.take(frame))
         return false;
     m_pending = std::move(frame);
+    // Whatever goes up from now on is of the new stream, also when this picture turns out too late.
+    if (m_pending->switchStartNanoseconds > 0)
+        m_switchStartNanoseconds = m_pending->switchStartNanoseconds;
     const bool startsTimeline = m_pacer.schedule(m_pending->presentationSeconds, m_pending->durationSeconds,
                                                  m_pending->restartsClock, m_pending->fromLiveSource);
     if (startsTimeline || !m_pending->fromLiveSource || m_pacer.isPaused())
@@ -338,6 +341,8 @@ void PlaybackController::push(TimedFrame& frame)
     }
     ++m_framesShown;
     Q_EMIT pushed();
+    if (const qint64 switchStart = std::exchange(m_switchStartNanoseconds, 0); switchStart > 0)
+        Q_EMIT streamSwitched(double(steadyClockNanoseconds() - switchStart) / 1e9);
     if (m_stats.record(frame.convertNanoseconds, uploadNanoseconds))
         Q_EMIT statsUpdated();
 }

@@ -64,6 +64,8 @@ Q_SIGNALS:
     void pausedChanged(bool paused);
     // A picture was pushed into the widget.
     void pushed();
+    // The first picture of a camera's other stream was pushed, `seconds` after the switch began.
+    void streamSwitched(double seconds);
     // The display shape of the pictures changed (width over height).
     void aspectRatioChanged(double widthOverHeight);
     // Playback stopped: at the end (a seek may go on from there), after the
@@ -117,6 +119,8 @@ private:
     std::optional<TimedFrame> m_held;    // the newest due picture while off screen
     Shown m_shown;
     double m_position = 0.0; // the timestamp last shown or sought to
+    // A switch to a camera's other stream whose first picture was taken, until a picture goes up.
+    qint64 m_switchStartNanoseconds = 0;
     int m_frameLimit;
     int m_framesShown = 0;
     int m_framesHidden = 0;

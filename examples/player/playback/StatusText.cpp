@@ -51,6 +51,21 @@ QString linkText(const StatusFacts& facts)
     return text;
 }
 
+// " stream=sub main_s=4.0 sub_s=12.3", and " failed=main:refused" while the stream wanted fails.
+QString streamsText(const StreamUse& streams)
+{
+    if (!streams.paired)
+        return {};
+    QString text = QStringLiteral(" stream=%1 main_s=%2 sub_s=%3")
+                       .arg(cameraStreamKey(streams.playing))
+                       .arg(streams.mainSeconds, 0, 'f', 1)
+                       .arg(streams.subSeconds, 0, 'f', 1);
+    if (streams.failedTrouble != Trouble::None)
+        text += QStringLiteral(" failed=%1:%2")
+                    .arg(cameraStreamKey(otherStream(streams.playing)), troubleKey(streams.failedTrouble));
+    return text;
+}
+
 } // namespace
 
 QString statusLine(const StatusFacts& facts, const PlaybackStats& stats)
@@ -82,7 +97,8 @@ QString summaryLine(const StatusFacts& facts, const PlaybackStats& stats)
                .arg(facts.decodeErrors)
                .arg(timingText(run))
                .arg(facts.skipped)
-        + (facts.live ? QStringLiteral(" reconnects=%1").arg(facts.reconnects) + linkText(facts) : QString());
+        + (facts.live ? QStringLiteral(" reconnects=%1").arg(facts.reconnects) + linkText(facts) : QString())
+        + streamsText(facts.streams);
 }
 
 QString tileSummaryLine(int tile, const QString& name, const QString& input, const StatusFacts& facts,
@@ -103,7 +119,27 @@ QString tileSummaryLine(int tile, const QString& name, const QString& input, con
         + (facts.latencyMilliseconds >= 0.0
                ? QStringLiteral(" latency_ms=%1").arg(facts.latencyMilliseconds, 0, 'f', 1)
                : QString())
-        + (facts.live ? linkText(facts) : QString());
+        + (facts.live ? linkText(facts) : QString()) + streamsText(facts.streams);
+}
+
+QString streamSwitchText(const StreamUse& streams, double seconds)
+{
+    const QString switched =
+        QStringLiteral("switched to the %1 in %2 s").arg(cameraStreamLabel(streams.playing)).arg(seconds, 0, 'f', 2);
+    if (streams.failedTrouble == Trouble::None)
+        return switched;
+    return QStringLiteral("%1 failed (%2): ")
+               .arg(cameraStreamLabel(otherStream(streams.playing)), troubleLabel(streams.failedTrouble))
+        + switched;
+}
+
+QString streamNote(const StreamUse& streams)
+{
+    if (streams.failedTrouble == Trouble::None)
+        return {};
+    return QStringLiteral("%1 failed (%2): playing the %3")
+        .arg(cameraStreamLabel(otherStream(streams.playing)), troubleLabel(streams.failedTrouble),
+             cameraStreamLabel(streams.playing));
 }
 
 QString troubleText(const LinkStatus& link)
@@ -148,7 +184,9 @@ QString wallStatusLine(const std::vector<TileStatus>& tiles, double flushesPerSe
         if (tile.stats->hasLastSecond())
             framesPerSecond += tile.stats->lastSecond().framesPerSecond;
         dropped += tile.stats->droppedFrames();
-        const QString text = troubleText(tile.facts.link);
+        QString text = troubleText(tile.facts.link);
+        if (text.isEmpty())
+            text = streamNote(tile.facts.streams);
         if (!text.isEmpty())
             trouble << QStringLiteral("tile %1 %2").arg(i + 1).arg(text);
     }

@@ -23,6 +23,7 @@ struct StatusFacts
     bool live = false; // a stream that plays in real time
     LinkStatus link;
     double latencyMilliseconds = -1.0; // live sources only
+    StreamUse streams;
 };
 
 // The status line under the video, from the figures of the last second.
@@ -53,6 +54,17 @@ struct TileStatus
     const PlaybackStats* stats;
 };
 
+// What a tile with a sub-stream says while the stream wanted fails and the
+// other plays ("sub-stream failed (connection refused): playing the main
+// stream"); empty otherwise.
+QString streamNote(const StreamUse& streams);
+
+// What the player says as a switch to a camera's other stream shows its first
+// picture: "switched to the main stream in 0.42 s", or for a fallback "sub-stream
+// failed (connection refused): switched to the main stream in 0.83 s".
+QString streamSwitchText(const StreamUse& streams, double seconds);
+
 // The status line under a wall: the frames and drops of all tiles, the
-// window's flushes, and each tile that is in trouble (reconnecting, no signal).
+// window's flushes, and each tile that is in trouble (reconnecting, no
+// signal, playing its other stream for the one wanted failing).
 QString wallStatusLine(const std::vector<TileStatus>& tiles, double flushesPerSecond);

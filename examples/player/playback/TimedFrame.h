@@ -20,4 +20,6 @@ struct TimedFrame
     bool fromLiveSource = false;     // a stream that plays in real time, a bounded delay behind
     qint64 sentNanoseconds = 0;      // SourceFrame's, for the latency figures
     qint64 readyNanoseconds = 0;     // when the worker posted it, on SourceFrame's steady clock
+    // SourceFrame's: the old stream's pictures still waiting give way to it.
+    qint64 switchStartNanoseconds = 0;
 };

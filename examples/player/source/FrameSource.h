@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/CameraStream.h"
 #include "source/Trouble.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ struct SourceFrame
     // The picture comes after a gap (the source held still, or passed over
     // pictures, while out of sight): the clock starts again from it.
     bool afterGap = false;
+    // The first picture of a camera's other stream, switched to (StreamPair):
+    // when the switch began, on the steady clock; 0 for any other picture.
+    qint64 switchStartNanoseconds = 0;
 };
 
 // Whether a source's pictures come in: a network source may not answer, or lose its signal.
@@ -47,6 +51,18 @@ struct LinkStatus
     int attempt = 0;
     // When the next attempt starts, on the steady clock; 0 while one is under way.
     qint64 nextAttemptNanoseconds = 0;
+};
+
+// Which stream of a source with a sub-stream beside its main one plays, and
+// how long each played; a source with one stream is not `paired`.
+struct StreamUse
+{
+    bool paired = false;
+    CameraStream playing = CameraStream::Main;
+    double mainSeconds = 0.0;
+    double subSeconds = 0.0;
+    // The stream wanted, while it fails and the other plays in its place: why.
+    Trouble failedTrouble = Trouble::None;
 };
 
 // How much of its work a decoder passes over while its pictures come late:
@@ -97,4 +113,12 @@ public:
     virtual void setDecodeSkip(DecodeSkip skip) { (void)skip; }
     // Pictures the decoder passed over for setDecodeSkip() so far; from any thread.
     virtual int skippedCount() const { return 0; }
+
+    // A source with a sub-stream plays its main stream only while its
+    // pictures are wanted at full size (a tile shown alone); from the GUI thread.
+    virtual void setFullSizeWanted(bool fullSize) { (void)fullSize; }
+    // Once a second from the GUI thread: a source with a sub-stream turns to
+    // its other stream while the one playing keeps failing.
+    virtual void checkStreams() {}
+    virtual StreamUse streamUse() const { return {}; }
 };

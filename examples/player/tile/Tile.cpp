@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 Tile::Tile(std::unique_ptr<FrameSource> source, const QString& name, const PlaybackSettings& settings,
@@ -35,6 +36,10 @@ Tile::Tile(std::unique_ptr<FrameSource> source, const QString& name, const Playb
     connect(m_controller.get(), &PlaybackController::started, this, &Tile::startWorker);
     connect(m_controller.get(), &PlaybackController::aspectRatioChanged, m_view.data(),
             &AspectRatioContainer::setAspectRatio);
+    connect(m_controller.get(), &PlaybackController::streamSwitched, this, [this](double seconds) {
+        std::fprintf(stderr, "'%s': %s\n", qUtf8Printable(m_name),
+                     qUtf8Printable(streamSwitchText(m_source->streamUse(), seconds)));
+    });
     connect(m_controller.get(), &PlaybackController::finished, this, [this](const QString& error) {
         m_finished = true;
         Q_EMIT finished(error);
@@ -73,6 +78,7 @@ StatusFacts Tile::facts() const
     facts.live = m_source->isLive();
     facts.link = m_source->linkStatus();
     facts.latencyMilliseconds = m_controller->stats().meanLatencyMilliseconds();
+    facts.streams = m_source->streamUse();
     return facts;
 }
 
@@ -117,6 +123,7 @@ void Tile::setInSight(bool inSight)
 void Tile::setFullSizePictures(bool fullSize)
 {
     m_fullSizePictures = fullSize;
+    m_source->setFullSizeWanted(fullSize);
     updateShownLimit();
 }
 
@@ -158,7 +165,10 @@ void Tile::setHighlighted(bool highlighted)
 
 void Tile::updateTrouble()
 {
-    if (!m_inSight || m_finished)
+    if (m_finished)
+        return;
+    m_source->checkStreams();
+    if (!m_inSight)
         return;
     const qint64 frames = m_controller->stats().wholeRun().frames;
     if (frames != m_framesAtLastCheck) {
@@ -167,8 +177,13 @@ void Tile::updateTrouble()
     }
     const QString text = tileTroubleText(m_source->linkStatus(), int(m_sinceLastPicture.elapsed() / 1000),
                                          m_source->isLive() && !m_controller->isPaused(), steadyClockNanoseconds());
+    if (text.isEmpty()) {
+        // A camera's other stream playing in place of the one wanted is live: its picture is not dimmed.
+        m_overlays->setTrouble(streamNote(m_source->streamUse()), false);
+        return;
+    }
     m_overlays->setTrouble(text, frames > 0);
-    if (text.isEmpty() || m_clearOnPicture)
+    if (m_clearOnPicture)
         return;
     m_clearOnPicture = connect(m_controller.get(), &PlaybackController::pushed, this, [this] {
         disconnect(std::exchange(m_clearOnPicture, {}));

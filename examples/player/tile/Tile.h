@@ -66,9 +66,10 @@ public:
     bool hasFinished() const { return m_finished; }
 
     // Shown alone or full screen, the tile's pictures come at their decoded
-    // size; otherwise those larger than its video area are scaled down to it
-    // on the worker (unless the player was told --full-size), and follow it
-    // when it is resized.
+    // size, from a camera's main stream; otherwise those larger than its
+    // video area are scaled down to it on the worker (unless the player was
+    // told --full-size), and follow it when it is resized, and a camera with
+    // a sub-stream plays that.
     void setFullSizePictures(bool fullSize);
 
     void setNameShown(bool shown);
@@ -76,7 +77,8 @@ public:
     void setHighlighted(bool highlighted);
     // Says on the picture what trouble the tile is in, or clears it; called
     // once a second, so that an overlay changes at most that often. The
-    // first new picture clears it at once.
+    // first new picture clears it at once. A camera with a sub-stream turns
+    // to its other stream here when the one playing keeps failing.
     void updateTrouble();
 
 Q_SIGNALS:
