@@ -353,12 +353,7 @@ void PlaybackController::onFrameSwapped()
     m_painting = true;
     if (m_state != State::AwaitingSwap)
         return;
-    if (m_frameLimit > 0 && m_framesShown >= m_frameLimit) {
-        enter(State::Finished);
-        return;
-    }
-    enter(State::Playing);
-    step();
+    playOnUnlessDone();
 }
 
 void PlaybackController::onSwapMissed()
@@ -366,6 +361,17 @@ void PlaybackController::onSwapMissed()
     m_painting = false;
     if (m_state != State::AwaitingSwap)
         return;
+    // The last picture was pushed: a tile that left sight before its window
+    // composed it (a page turned) has shown it all the same.
+    playOnUnlessDone();
+}
+
+void PlaybackController::playOnUnlessDone()
+{
+    if (m_frameLimit > 0 && m_framesShown >= m_frameLimit) {
+        enter(State::Finished);
+        return;
+    }
     enter(State::Playing);
     step();
 }

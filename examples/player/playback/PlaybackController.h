@@ -104,6 +104,8 @@ private:
     void push(TimedFrame& frame);
     void onFrameSwapped();
     void onSwapMissed();
+    // After the last picture's swap, or the wait for it: Finished at the frame limit, else the next picture.
+    void playOnUnlessDone();
     void reachEnd(const QString& error);
 
     FrameMailbox& m_mailbox;
