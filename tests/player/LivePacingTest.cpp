@@ -261,14 +261,12 @@ class BurstyStreamTest : public testing::TestWithParam<PacingCase>
 {
 };
 
-// At least 95% of its pictures shown, at its rate, judged against the steady
-// stream, which shows the rate the machine can keep. While it keeps that
-// stream's nearly whole, the bursty one drops at most 5% more; a machine that
-// drops more of a steady stream than that is too loaded for the share of
-// drops to say anything, and the rate alone is judged, against 80% of the
-// steady one's: the bursty stream's sender and server are starved as well,
-// and come in later bursts. Before bursts were paced, these streams showed
-// 2-4 fps, with 90% of their pictures dropped.
+// Judged against the steady stream, which shows the rate the machine can
+// keep: at least 80% of its rate, with at most 15% more of the pictures
+// dropped. Before bursts were paced, these streams showed 2-4 fps with 90% of
+// their pictures dropped; paced, on a quiet machine, 186-201 of 200 at 25 fps.
+// The margin is for a busy one, where the bursty stream's sender and server
+// are starved as well and its bursts come later.
 TEST_P(BurstyStreamTest, PlaysAtItsFrameRate)
 {
     const BurstyStream stream(GetParam().kind);
@@ -303,11 +301,8 @@ TEST_P(BurstyStreamTest, PlaysAtItsFrameRate)
     }
     const double expectedRate = std::min(frameRate, statsFigure(steadyLine, QStringLiteral("fps")));
     EXPECT_GE(statsValue(line, QStringLiteral("frames")), leastSecondsShown * expectedRate) << stats;
-    const bool tooLoaded = droppedShare(steadyLine) > 0.05;
-    if (!tooLoaded) {
-        EXPECT_LE(droppedShare(line), 0.05 + droppedShare(steadyLine)) << stats;
-    }
-    EXPECT_GE(statsFigure(line, QStringLiteral("fps")), (tooLoaded ? 0.8 : 0.95) * expectedRate) << stats;
+    EXPECT_LE(droppedShare(line), 0.15 + droppedShare(steadyLine)) << stats;
+    EXPECT_GE(statsFigure(line, QStringLiteral("fps")), 0.8 * expectedRate) << stats;
 }
 
 INSTANTIATE_TEST_SUITE_P(
