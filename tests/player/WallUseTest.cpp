@@ -79,7 +79,10 @@ TEST_P(PageTest, TheSecondPageShowsTheFifthInputAlone)
                                         QStringLiteral("--screenshot"), shotPath, QStringLiteral("--stats")}
                           + GetParam().arguments,
                       GetParam().actions);
-    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString();
+    // A run that never ended: whether the key went out, and the last total lines say how far it got.
+    ASSERT_FALSE(run.result.crashed) << run.result.standardError.toStdString() << "\nkeys sent: "
+                                     << run.actionOutputs.size() << "\n"
+                                     << run.result.standardOutput.right(1500).toStdString();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.standardError.toStdString();
     const QImage shot(shotPath);
     ASSERT_FALSE(shot.isNull());
