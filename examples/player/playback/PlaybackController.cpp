@@ -292,10 +292,12 @@ void PlaybackController::setOnScreen(bool onScreen)
         return;
     }
     if (!onScreen) {
-        // Its widget is not painted while off screen, so no swap would come.
+        // Its widget is not painted while off screen, so no swap would come:
+        // the picture pushed has been shown all the same.
         if (m_state == State::AwaitingSwap)
-            enter(State::Playing);
-        step();
+            playOnUnlessDone();
+        else
+            step();
         return;
     }
     if (m_held && m_state != State::Finished) {
@@ -361,8 +363,6 @@ void PlaybackController::onSwapMissed()
     m_painting = false;
     if (m_state != State::AwaitingSwap)
         return;
-    // The last picture was pushed: a tile that left sight before its window
-    // composed it (a page turned) has shown it all the same.
     playOnUnlessDone();
 }
 

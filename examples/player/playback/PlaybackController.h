@@ -104,7 +104,8 @@ private:
     void push(TimedFrame& frame);
     void onFrameSwapped();
     void onSwapMissed();
-    // After the last picture's swap, or the wait for it: Finished at the frame limit, else the next picture.
+    // After the last picture's swap, the wait for it, or its widget leaving the screen
+    // first (a page turned): Finished at the frame limit, else the next picture.
     void playOnUnlessDone();
     void reachEnd(const QString& error);
 
