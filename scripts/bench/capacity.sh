@@ -8,15 +8,18 @@
 # player's GUI thread's CPU per picture is read from /proc while it plays,
 # and at the player's limit its GUI thread alone is profiled (perf record -t).
 # With BASELINE_PLAYER, that player (an older build) runs beside it at each
-# count, for the GUI thread's work per picture before and after. A benchmark,
-# not a test.
+# count, for the GUI thread's work per picture before and after. The player
+# picks llvmpipe's thread count itself; it also runs at llvmpipe's default
+# (one thread per core), and mpv at its default and at the player's count
+# (the "-lpN" rows). A benchmark, not a test.
 #
 #   scripts/bench.sh capacity
 #
 # Environment: PLAYER (a player built already, run instead of the one in the
 # benchmark build), BENCH_SECONDS (clip length, default 30), BENCH_COUNTS
 # (the counts tried, default "8 16 24 32 40 48 64"), BENCH_SIZES (default
-# "640x360 1280x720"), BASELINE_PLAYER (none by default). Writes
+# "640x360 1280x720"), BASELINE_PLAYER (none by default), LP_NUM_THREADS
+# (when set, every run gets it and there are no "-lpN" rows). Writes
 # bench/results/capacity.{txt,csv}.
 set -euo pipefail
 # shellcheck source=scripts/bench-helpers.sh
@@ -119,47 +122,67 @@ report "Capacity: ${seconds} s of ${rate} fps per input, at most ${drop_limit}% 
 report "$(machine_line)"
 report "player ${PLAYER:-of the benchmark build}${BASELINE_PLAYER:+, baseline $BASELINE_PLAYER}; $(mpv --version | head -1 | cut -d' ' -f1-2); LP_NUM_THREADS=${LP_NUM_THREADS:-unset}"
 
+# llvmpipe's thread count the player picks (--stats says), and llvmpipe's own
+# default, one thread per core. Unless LP_NUM_THREADS is set for the whole
+# benchmark, the player runs at both and mpv at both, so that each is
+# compared at its default and at the same count.
+player_threads=$("$player" --stats --frames 1 2>/dev/null | grep -o 'lp_threads=[0-9]*' | cut -d= -f2 || true)
+default_threads=$(nproc)
+if [ -z "${LP_NUM_THREADS:-}" ] && [ -n "$player_threads" ] && [ "$player_threads" != "$default_threads" ]; then
+    whos_tried=(player "player-lp$default_threads" mpv "mpv-lp$player_threads")
+    report "the player picks ${player_threads} llvmpipe threads; -lpN: LP_NUM_THREADS=N for that run"
+else
+    whos_tried=(player mpv)
+fi
+[ -n "${BASELINE_PLAYER:-}" ] && whos_tried+=(baseline)
+
+# The LP_NUM_THREADS a name asks for ("mpv-lp8": 8), or none; runs without
+# one get an empty LP_NUM_THREADS, which llvmpipe and the player take as unset.
+threads_of() {
+    case $1 in *-lp*) echo "${1##*-lp}" ;; esac
+}
+
 for size in "${sizes[@]}"; do
     report ""
     report "== $size@$rate: the counts $(printf '%s ' "${counts[@]}")"
-    report "$(printf '%-6s %-10s %10s %14s %14s %10s' count who dropped_% gui_ms/picture load_before load_after)"
-    player_limit=0 mpv_limit=0 baseline_limit=0 player_over=false mpv_over=false inputs=()
+    report "$(printf '%-6s %-12s %10s %14s %14s %10s' count who dropped_% gui_ms/picture load_before load_after)"
+    declare -A limit=() over=()
+    for who in "${whos_tried[@]}"; do limit[$who]=0 over[$who]=false; done
+    inputs=()
     for count in "${counts[@]}"; do
         whos=()
-        "$player_over" || whos+=(player)
-        [ -n "${BASELINE_PLAYER:-}" ] && ! "$player_over" && whos+=(baseline)
-        "$mpv_over" || whos+=(mpv)
+        for who in "${whos_tried[@]}"; do "${over[$who]}" || whos+=("$who"); done
         [ "${#whos[@]}" -gt 0 ] || break
         # Clips only for the counts tried: a busy machine stops early.
         [ "${#inputs[@]}" -ge "$count" ] || make_tile_clips "capacity-$size" "$count" "$size" "$rate" "$seconds"
         for who in "${whos[@]}"; do
             before=$(load)
             gui=-
+            threads=$(threads_of "$who")
             case $who in
-            player)
-                run_player "player-$count" "$player" "$count"
+            player* | baseline)
+                binary=$player
+                [ "$who" = baseline ] && binary=$BASELINE_PLAYER
+                LP_NUM_THREADS=${threads:-${LP_NUM_THREADS:-}} run_player "$who-$count" "$binary" "$count"
                 percent=$player_drop_percent gui=$gui_ms_per_picture
-                if within_limit "$percent"; then player_limit=$count; else player_over=true; fi
                 ;;
-            baseline)
-                run_player "baseline-$count" "$BASELINE_PLAYER" "$count"
-                percent=$player_drop_percent gui=$gui_ms_per_picture
-                within_limit "$percent" && baseline_limit=$count
-                ;;
-            mpv)
-                run_mpv "$count"
+            mpv*)
+                LP_NUM_THREADS=${threads:-${LP_NUM_THREADS:-}} run_mpv "$count"
                 percent=$mpv_drop_percent
-                if within_limit "$percent"; then mpv_limit=$count; else mpv_over=true; fi
                 ;;
             esac
+            if within_limit "$percent"; then limit[$who]=$count; else over[$who]=true; fi
             [ "$gui" = - ] || gui=$(printf '%.3f' "$gui")
-            report "$(printf '%-6s %-10s %10.2f %14s %14s %10s' "$count" "$who" "$percent" "$gui" "$before" "$(load)")"
+            report "$(printf '%-6s %-12s %10.2f %14s %14s %10s' "$count" "$who" "$percent" "$gui" "$before" "$(load)")"
             echo "$size,$count,$who,$percent,$gui,$before" >>"$csv"
         done
     done
-    report "largest count at most ${drop_limit}% dropped: player $player_limit, mpv $mpv_limit${BASELINE_PLAYER:+, baseline $baseline_limit}"
+    summary=
+    for who in "${whos_tried[@]}"; do summary+="${summary:+, }$who ${limit[$who]}"; done
+    report "largest count at most ${drop_limit}% dropped: $summary"
 
     # Where the GUI thread's time goes at the player's limit.
+    player_limit=${limit[player]}
     if [ "$player_limit" -gt 0 ]; then
         run_player "profile-$size" "$player" "$player_limit" profile
         report "the player's GUI thread at $player_limit inputs (perf record -t, 4 s; share of its samples):"
@@ -170,6 +193,7 @@ for size in "${sizes[@]}"; do
             | grep '%' | head -15 | cut -c1-120 | sed 's/ *$//; s/^/    /' | tee -a "$report_file"
         set -o pipefail
     fi
+    unset limit over
 done
 report ""
 report "dropped_%: pictures dropped of those due, all inputs together; gui_ms/picture: the player's GUI thread's CPU"

@@ -14,6 +14,7 @@
 #include "source/StreamPair.h"
 #include "app/SingleInputMode.h"
 #include "source/TestPatternSource.h"
+#include "base/SoftwareGlThreads.h"
 #include "base/ThreadBudget.h"
 #include "app/WallMode.h"
 
@@ -23,6 +24,7 @@ extern "C" {
 
 #include <QApplication>
 #include <QSurfaceFormat>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -114,6 +116,12 @@ int main(int argc, char* argv[])
         inputs.push_back({std::move(source), input.displayName(), input.maskedLocation()});
     }
 
+    // Before QApplication: Qt may create a context while it starts.
+    const SoftwareGlThreads softwareGl = pickSoftwareGlThreads(QThread::idealThreadCount());
+    if (options.printStats) {
+        std::printf("%s\n", qUtf8Printable(softwareGl.statsLine()));
+        std::fflush(stdout);
+    }
     PlatformStart platformStart;
     QApplication app(argc, argv);
     platformStart.release();
