@@ -62,6 +62,7 @@ run_player() {
     local frames=$((rate * seconds)) out="$scratch/$name.out"
     "$binary" "${inputs[@]:0:$count}" --frames "$frames" --stats --stats-every 1 >"$out" 2>"$scratch/$name.err" &
     local pid=$!
+    profile_pid=$pid
     sleep 3
     local cpu_before shown_before
     cpu_before=$(thread_cpu "$pid" "$pid")
@@ -69,9 +70,12 @@ run_player() {
     local rest=$((seconds - 6))
     if [ -n "$profile" ]; then
         perf record -q -F 999 -t "$pid" -o "$scratch/$name.perf" -- sleep 4 >/dev/null 2>&1 || true
-        rest=$((rest - 4))
+        # And where it waits: its switches off its core and back, for 1 s.
+        perf record -q -a -e sched:sched_switch --filter "prev_pid == $pid || next_pid == $pid" \
+            --call-graph dwarf,32768 -o "$scratch/$name.switches" -- sleep 1 >/dev/null 2>&1 || true
+        rest=$((rest - 5))
     fi
-    sleep "$rest"
+    [ "$rest" -le 0 ] || sleep "$rest"
     local cpu_after shown_after
     cpu_after=$(thread_cpu "$pid" "$pid")
     shown_after=$(shown_so_far "$out")
@@ -192,6 +196,9 @@ for size in "${sizes[@]}"; do
         perf report -q -i "$scratch/profile-$size.perf" --no-children --sort dso,symbol --stdio 2>/dev/null \
             | grep '%' | head -15 | cut -c1-120 | sed 's/ *$//; s/^/    /' | tee -a "$report_file"
         set -o pipefail
+        report "where it waits, over 1 s (off its core, by what it was doing; flushes_per_s $(stat_of flushes_per_s "$(grep '^total ' "$scratch/profile-$size.out" | tail -1)")):"
+        perf script -i "$scratch/profile-$size.switches" -F tid,time,event,trace,ip,sym 2>/dev/null >"$scratch/switches.txt" || true
+        /usr/bin/python3 "$root/scripts/bench/gui_waits.py" "$scratch/switches.txt" "$profile_pid" | sed 's/^/    /' | tee -a "$report_file"
     fi
     unset limit over
 done

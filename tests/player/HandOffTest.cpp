@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -163,6 +164,55 @@ TEST(FrameMailboxTest, LivePicturesTakenInTimeAreNeverDropped)
     }
     EXPECT_EQ(mailbox.takeDroppedCount(), 0);
 }
+
+// A late picture goes only when the next waiting one is due already: while
+// the decoder skips frames, pictures come several frames apart, and dropping
+// each one a frame late left a tile on its last picture and its decoder
+// skipping for good.
+struct LateCase
+{
+    const char* name;
+    double lateMilliseconds;
+    double nextSeconds; // the waiting picture after one at 0 s lasting 40 ms; < 0: none waits
+    bool nextStartsTimeline;
+    bool dropped;
+};
+
+void PrintTo(const LateCase& late, std::ostream* out)
+{
+    *out << late.name;
+}
+
+class LatePictureTest : public testing::TestWithParam<LateCase>
+{
+};
+
+TEST_P(LatePictureTest, GoesOnlyOnceTheNextIsDue)
+{
+    const LateCase& late = GetParam();
+    FrameMailbox mailbox;
+    TimedFrame shown = frameAt(0.0);
+    shown.durationSeconds = 0.04;
+    if (late.nextSeconds >= 0.0) {
+        TimedFrame next = frameAt(late.nextSeconds);
+        next.durationSeconds = 0.04;
+        next.restartsClock = late.nextStartsTimeline;
+        ASSERT_TRUE(mailbox.post(next, false));
+    }
+    const std::optional<double> shownFor = mailbox.secondsBeforeNext(shown);
+    ASSERT_EQ(shownFor.has_value(), late.nextSeconds >= 0.0);
+    EXPECT_EQ(shownFor && FramePacer::isTooLate(-late.lateMilliseconds, *shownFor), late.dropped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameMailbox, LatePictureTest,
+    testing::Values(LateCase{"OnTimeWithTheNextFrameWaiting", 10.0, 0.04, false, false},
+                    LateCase{"AFrameLateWithTheNextFrameWaiting", 50.0, 0.04, false, true},
+                    LateCase{"AFrameLateWithTheNextThreeFramesOff", 50.0, 0.12, false, false},
+                    LateCase{"FourFramesLateWithTheNextThreeFramesOff", 160.0, 0.12, false, true},
+                    LateCase{"AFrameLateBeforeATimelineStarts", 50.0, 7.0, true, true},
+                    LateCase{"AFrameLateWithNoneWaiting", 50.0, -1.0, false, false}),
+    [](const testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameMailboxTest, TheEndComesAfterTheLastFrameIsTaken)
 {

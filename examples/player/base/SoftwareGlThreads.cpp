@@ -12,8 +12,9 @@ const char* const threadsVariable = "LP_NUM_THREADS";
 
 int softwareGlThreadsFor(int cores)
 {
-    // 24 and 32 tiles of 640x360 on 15 cores dropped fewest at 8 of 4, 6,
-    // 8, 10 and 15 threads, with a fifth less CPU than at 15.
+    // On 15 cores a wall of 32 640x360 tiles dropped a third as many
+    // pictures at 8 threads as at 15; 6 did better on the wall but dropped
+    // pictures of 1080p60 shown at its own size.
     constexpr int mostSoftwareGlThreads = 8;
     return std::clamp(cores, 1, mostSoftwareGlThreads);
 }

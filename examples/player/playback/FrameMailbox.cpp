@@ -50,6 +50,16 @@ TimedFrame FrameMailbox::takeOldest()
     return oldest;
 }
 
+std::optional<double> FrameMailbox::secondsBeforeNext(const TimedFrame& shown) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_waiting.empty())
+        return std::nullopt;
+    const TimedFrame& next = m_waiting.front();
+    return FramePacer::secondsBetween(shown.presentationSeconds, shown.durationSeconds, next.presentationSeconds,
+                                      next.restartsClock);
+}
+
 void FrameMailbox::endStream(const QString& error)
 {
     {

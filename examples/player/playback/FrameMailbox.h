@@ -54,6 +54,9 @@ public:
     // GUI side. Takes the oldest waiting picture.
     bool take(TimedFrame& frame);
     bool hasFrame() const;
+    // How long `shown` (the picture before the waiting ones) stays up before
+    // the oldest waiting picture is due; none while none waits.
+    std::optional<double> secondsBeforeNext(const TimedFrame& shown) const;
     // True once the stream ended and its last picture was taken.
     bool hasEnded(QString* error) const;
     // Pictures let go for being too far behind since the last call.

@@ -91,9 +91,9 @@ void FramePacer::resume()
     m_paused = false;
 }
 
-bool FramePacer::isTooLate(double millisecondsUntilDue, double durationSeconds)
+bool FramePacer::isTooLate(double millisecondsUntilDue, double shownForSeconds)
 {
-    return -millisecondsUntilDue > durationSeconds * 1000.0;
+    return -millisecondsUntilDue > shownForSeconds * 1000.0;
 }
 
 qint64 FramePacer::clockNanoseconds() const

@@ -33,9 +33,10 @@ public:
     void resume();
     bool isPaused() const { return m_paused; }
 
-    // Like ffplay: a picture later than its own duration is not worth showing
-    // once a newer one is ready.
-    static bool isTooLate(double millisecondsUntilDue, double durationSeconds);
+    // Like ffplay: a picture later than the time it would stay up (until the
+    // next one is due, `shownForSeconds`) is not worth showing once the next
+    // is ready.
+    static bool isTooLate(double millisecondsUntilDue, double shownForSeconds);
     // How long a picture at `earlierSeconds` stays up before the next one (at
     // `laterSeconds`) is due: the difference of their timestamps, or the
     // earlier one's duration where the next starts a timeline of its own.

@@ -202,7 +202,10 @@ void PlaybackController::step()
                 m_timer.start(wait, m_pending->durationSeconds);
                 return;
             }
-            if (FramePacer::isTooLate(wait, m_pending->durationSeconds) && m_mailbox.hasFrame()) {
+            // Against the time to the next picture, not its own duration: while the decoder skips
+            // frames, pictures come further apart, and one a frame late is still the one to show.
+            if (const std::optional<double> shownFor = m_mailbox.secondsBeforeNext(*m_pending);
+                shownFor && FramePacer::isTooLate(wait, *shownFor)) {
                 dropPending();
                 continue;
             }
