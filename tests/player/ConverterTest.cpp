@@ -207,10 +207,17 @@ protected:
 };
 
 // Bytes as the widget would read them, copied out.
+// The pixels only: an RGBA picture's lines keep the pool's padding, which
+// nothing writes and nothing reads.
 QByteArray contents(const ConvertedFrame& frame)
 {
-    if (frame.path == PushPath::Rgba)
-        return QByteArray(reinterpret_cast<const char*>(frame.rgba.constBits()), int(frame.rgba.sizeInBytes()));
+    if (frame.path == PushPath::Rgba) {
+        QByteArray pixels;
+        const int lineBytes = frame.rgba.width() * frame.rgba.depth() / 8;
+        for (int y = 0; y < frame.rgba.height(); ++y)
+            pixels.append(reinterpret_cast<const char*>(frame.rgba.constScanLine(y)), lineBytes);
+        return pixels;
+    }
     return frame.yuv.yData + frame.yuv.uData + frame.yuv.vData;
 }
 
