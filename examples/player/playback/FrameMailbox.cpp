@@ -38,8 +38,7 @@ bool FrameMailbox::post(TimedFrame frame, bool waitForRoom)
 
 TimedFrame FrameMailbox::takeOldest()
 {
-    TimedFrame oldest = std::move(m_waiting.front());
-    m_waiting.pop_front();
+    TimedFrame oldest = m_waiting.take_front();
     if (m_waiting.empty()) {
         m_waitingSeconds = 0.0;
     } else {

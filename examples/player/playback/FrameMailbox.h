@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ReusingQueue.h"
 #include "playback/TimedFrame.h"
 
 #include <QObject>
@@ -7,7 +8,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -85,7 +85,7 @@ private:
     // Standard locks rather than QMutex, so that thread checkers see them.
     mutable std::mutex m_mutex;
     std::condition_variable m_roomFreed;
-    std::deque<TimedFrame> m_waiting;
+    ReusingQueue<TimedFrame> m_waiting;
     double m_waitingSeconds = 0.0; // from the oldest waiting picture to the newest, in play time
     std::optional<double> m_seekSeconds;
     int m_seekCount = 0;

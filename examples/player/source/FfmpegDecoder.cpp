@@ -2,7 +2,7 @@
 
 #include <QSize>
 
-#include <iterator>
+#include <algorithm>
 
 namespace {
 
@@ -91,7 +91,7 @@ FfmpegDecoder::Fed FfmpegDecoder::send(const AVPacket& packet)
         applySkip(m_wantedSkip);
     }
     if (m_skip == DecodeSkip::NonReference && packet.pts != AV_NOPTS_VALUE)
-        m_skippableTimestamps.insert(packet.pts);
+        rememberSkippable(packet.pts);
     const int result = avcodec_send_packet(m_context.get(), &packet);
     if (isDamagedData(result))
         countDecodeError();
@@ -180,10 +180,17 @@ void FfmpegDecoder::applySkip(DecodeSkip skip)
         m_context->skip_frame = discardFor(skip);
 }
 
+void FfmpegDecoder::rememberSkippable(int64_t timestamp)
+{
+    const auto at = std::lower_bound(m_skippableTimestamps.begin(), m_skippableTimestamps.end(), timestamp);
+    if (at == m_skippableTimestamps.end() || *at != timestamp)
+        m_skippableTimestamps.insert(at, timestamp);
+}
+
 void FfmpegDecoder::settleSkippable(int64_t timestamp)
 {
-    const auto after = m_skippableTimestamps.lower_bound(timestamp);
-    countSkipped(int(std::distance(m_skippableTimestamps.begin(), after)));
-    m_skippableTimestamps.erase(m_skippableTimestamps.begin(), after);
-    m_skippableTimestamps.erase(timestamp);
+    const auto before = std::lower_bound(m_skippableTimestamps.begin(), m_skippableTimestamps.end(), timestamp);
+    countSkipped(int(before - m_skippableTimestamps.begin()));
+    const bool came = before != m_skippableTimestamps.end() && *before == timestamp;
+    m_skippableTimestamps.erase(m_skippableTimestamps.begin(), came ? before + 1 : before);
 }

@@ -8,7 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <set>
+#include <vector>
 
 // Decodes one video stream's packets into pictures with FFmpeg, with as many
 // threads as the budget gives a picture of its size. Out of sight, a live
@@ -74,6 +74,8 @@ private:
     bool fail(const QString& message);
     void applySkip(DecodeSkip skip);
     void countKeyFrameInterval(const AVPacket& packet);
+    // A packet of `timestamp` went in while non-reference frames are skipped.
+    void rememberSkippable(int64_t timestamp);
     // A picture of `timestamp` came out: the skippable packets before it never will.
     void settleSkippable(int64_t timestamp);
     void countSkipped(int pictures) { m_skipped.fetch_add(pictures, std::memory_order_relaxed); }
@@ -92,6 +94,8 @@ private:
     // Packets from the last key frame to the one before it; 0 until two came.
     int m_keyFrameInterval = 0;
     int m_packetsSinceKeyFrame = -1; // -1 before the first key frame
-    std::set<int64_t> m_skippableTimestamps;    // sent under NonReference, not come out yet
+    // Sent under NonReference, not come out yet; sorted. A vector, so that
+    // skipping allocates nothing once it has held its most.
+    std::vector<int64_t> m_skippableTimestamps;
     std::atomic<int> m_skipped{0};
 };
