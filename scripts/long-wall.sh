@@ -94,6 +94,12 @@ player=\$!
 if [ "$hog_from" != -1 ]; then
     (sleep $hog_from; exec stress-ng --cpu \$(nproc) --quiet --timeout \$(echo "$hog_to - $hog_from" | bc -l)s) &
 fi
+# The machine every $stats_every s: "elapsed_seconds" and /proc/stat's CPU line
+# (user nice system idle iowait irq softirq steal ...), then the player's utime and stime.
+(while kill -0 \$player 2>/dev/null; do
+    echo "\$(echo "\$(date +%s.%N) - \$start" | bc -l) \$(head -1 /proc/stat | cut -d' ' -f3-) \$(cut -d' ' -f14,15 /proc/\$player/stat 2>/dev/null)"
+    sleep $stats_every
+done) >"$scratch/machine" &
 while kill -0 \$player 2>/dev/null; do
     sleep $sample_every
     rss=\$(awk '/^VmRSS/ { print \$2 }' /proc/\$player/status 2>/dev/null) || break
@@ -186,5 +192,45 @@ grep '^total ' "$scratch/stats" |
         printf "compositions of the window in the hog (not judged): %.1f a second\n", (flushes[in_hog] - flushes[before]) / (t[in_hog] - t[before] + 1e-9)
         exit bad > 0
     }' || failed=1
+
+# Where the drops came from: each stretch between two total lines (outside the
+# hog) with more than 1% dropped, beside what the machine did then.
+grep '^total ' "$scratch/stats" | "$python" -c '
+import re, sys
+hog_from, hog_to, machine_file = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
+ticks = 100.0  # USER_HZ
+samples = []
+for line in open(machine_file):
+    fields = line.split()
+    if len(fields) >= 13:
+        cpu = [float(v) for v in fields[1:11]]
+        samples.append((float(fields[0]), cpu[0] + cpu[1] + cpu[2] + cpu[5] + cpu[6], cpu[7],
+                        float(fields[11]) + float(fields[12])))
+def machine(start, end):
+    inside = [s for s in samples if start - 3 <= s[0] <= end + 3]
+    if len(inside) < 2:
+        return "no machine samples"
+    (t0, busy0, steal0, player0), (t1, busy1, steal1, player1) = inside[0], inside[-1]
+    span = (t1 - t0) * ticks
+    busy, player = (busy1 - busy0) / span, (player1 - player0) / span
+    return f"cores busy {busy:.1f}: the player {player:.1f}, the rest {busy - player:.1f}; stolen {(steal1 - steal0) / span:.2f}"
+previous = None
+shown = 0
+for line in sys.stdin:
+    values = dict(re.findall(r"(\w+)=([0-9.]+)", line))
+    now = (float(values["seconds"]), int(values["frames"]), int(values["dropped"]))
+    if previous:
+        frames, dropped = now[1] - previous[1], now[2] - previous[2]
+        outside = now[0] <= hog_from or previous[0] >= hog_to + 10 or hog_from < 0
+        if outside and dropped > 0.01 * (frames + dropped):
+            if shown == 0:
+                print("stretches outside the hog with more than 1% dropped (not judged):")
+            shown += 1
+            if shown <= 20:
+                print(f"  {previous[0]:.0f}-{now[0]:.0f} s: {dropped} of {frames + dropped} dropped; {machine(previous[0], now[0])}")
+    previous = now
+if shown > 20:
+    print(f"  ... {shown} stretches in all")
+' "$hog_from" "$hog_to" "$scratch/machine" || true
 
 exit $failed
