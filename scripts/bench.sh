@@ -24,6 +24,7 @@ benchmarks=(
     "wall|openglwidget_player wall_floor|1920x1200x24|the player as a wall of 16 x 360p25 and 16 x 1080p25 against as many mpv processes and Qt's floor"
     "wall-labels|openglwidget_player|1920x1200x24|the wall's CPU with tile names shown against without, in turns"
     "capacity|openglwidget_player|1920x1200x24|the most 360p25 and 720p25 inputs the player shows as one wall with at most 1% dropped, against as many mpv processes, with the GUI thread's CPU per picture"
+    "key-delay|openglwidget_player|1920x1200x24|how long a key takes to act on a 16 x 1080p wall, on a quiet machine and beside a CPU hog on every core, with the compositions a second"
     "live-wall|openglwidget_player|1920x1200x24|a wall of loopback RTSP cameras: compositions per second, latency and drops, beside an older build"
     "in-sight|player_in_sight|-|a live tile's CPU out of sight against in sight, and its time back to a picture"
     "substream-switch|openglwidget_player|1920x1200x24|a wall tile's switch between a camera's sub-stream and its main stream (loopback RTSP), against the cameras' key-frame interval"

@@ -7,7 +7,8 @@
 #   scripts/install-deps.sh [--bench] [--package]
 #     --bench    also the tools the benchmark scripts and scripts/run-long.sh
 #                run: mpv, ImageMagick's convert, GNU time, perf, heaptrack,
-#                and git for the builds of a baseline commit
+#                git for the builds of a baseline commit, stress-ng for the
+#                runs beside a CPU hog and xdotool for the keys
 #     --package  also what debian/rules and scripts/build-debs.sh need beyond
 #                the build: dpkg-dev, debhelper, dh-python, help2man, lintian,
 #                autopkgtest, and devscripts and equivs for the Build-Depends
@@ -46,7 +47,7 @@ for version in ${OPENGLWIDGET_QT_MAJOR_VERSIONS:-5 6}; do
     esac
 done
 
-[ -z "$bench" ] || packages+=(mpv imagemagick time linux-perf heaptrack git)
+[ -z "$bench" ] || packages+=(mpv imagemagick time linux-perf heaptrack git stress-ng xdotool)
 [ -z "$package" ] || packages+=(dpkg-dev debhelper dh-python help2man lintian autopkgtest devscripts equivs)
 
 missing=()
