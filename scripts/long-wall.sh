@@ -207,30 +207,45 @@ for line in open(machine_file):
         samples.append((float(fields[0]), cpu[0] + cpu[1] + cpu[2] + cpu[5] + cpu[6], cpu[7],
                         float(fields[11]) + float(fields[12])))
 def machine(start, end):
+    """Cores busy, those of the player among them, and cores the host stole, from start to end."""
     inside = [s for s in samples if start - 3 <= s[0] <= end + 3]
     if len(inside) < 2:
-        return "no machine samples"
+        return None
     (t0, busy0, steal0, player0), (t1, busy1, steal1, player1) = inside[0], inside[-1]
     span = (t1 - t0) * ticks
-    busy, player = (busy1 - busy0) / span, (player1 - player0) / span
-    return f"cores busy {busy:.1f}: the player {player:.1f}, the rest {busy - player:.1f}; stolen {(steal1 - steal0) / span:.2f}"
+    return (busy1 - busy0) / span, (player1 - player0) / span, (steal1 - steal0) / span
+STOLEN = 0.1  # cores: stretches with more are told apart
 previous = None
 shown = 0
+by_stolen = {False: [0, 0], True: [0, 0]}  # stolen >= STOLEN: [due, dropped]
 for line in sys.stdin:
     values = dict(re.findall(r"(\w+)=([0-9.]+)", line))
     now = (float(values["seconds"]), int(values["frames"]), int(values["dropped"]))
     if previous:
         frames, dropped = now[1] - previous[1], now[2] - previous[2]
         outside = now[0] <= hog_from or previous[0] >= hog_to + 10 or hog_from < 0
+        cores = machine(previous[0], now[0])
+        if outside and cores:
+            bucket = by_stolen[cores[2] >= STOLEN]
+            bucket[0] += frames + dropped
+            bucket[1] += dropped
         if outside and dropped > 0.01 * (frames + dropped):
             if shown == 0:
                 print("stretches outside the hog with more than 1% dropped (not judged):")
             shown += 1
             if shown <= 20:
-                print(f"  {previous[0]:.0f}-{now[0]:.0f} s: {dropped} of {frames + dropped} dropped; {machine(previous[0], now[0])}")
+                where = "no machine samples" if not cores else (
+                    f"cores busy {cores[0]:.1f}: the player {cores[1]:.1f}, the rest {cores[0] - cores[1]:.1f}; "
+                    f"stolen {cores[2]:.2f}")
+                print(f"  {previous[0]:.0f}-{now[0]:.0f} s: {dropped} of {frames + dropped} dropped; {where}")
     previous = now
 if shown > 20:
     print(f"  ... {shown} stretches in all")
+for stolen, (due, dropped) in sorted(by_stolen.items()):
+    if due:
+        amount = "at least" if stolen else "less than"
+        print(f"dropped outside the hog where {amount} {STOLEN} of a core was stolen "
+              f"(not judged): {dropped} of {due} ({100 * dropped / due:.2f}%)")
 ' "$hog_from" "$hog_to" "$scratch/machine" || true
 
 exit $failed
